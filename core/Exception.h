@@ -1,0 +1,58 @@
+// The program's failures: exceptions that carry a user-facing message.
+//
+// Every failure the user may see is one of these, so that one handler at the edge of
+// the event loop can show its message. The message is kept as a QString (the user
+// interface is Japanese) and also as UTF-8 for what().
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class Exception : public std::exception
+{
+public:
+    explicit Exception(const QString& message);
+
+    const QString& Message() const noexcept { return FMessage; }
+    const char* what() const noexcept override { return FUtf8.constData(); }
+
+private:
+    QString FMessage;
+    QByteArray FUtf8;
+};
+
+// Silent: the handler at the edge of the event loop shows nothing for it.
+class EAbort : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class EInvalidOperation : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class EOutOfResources : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class EFOpenError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class EReadError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Replaces the first "%s" of pattern by arg. The argument is inserted verbatim, so a
+// file name that itself holds "%s" or "%1" cannot change the message's shape.
+QString FormatMessage(const QString& pattern, const QString& arg);

@@ -1,0 +1,36 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstdlib>
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write fixture %s\n", qPrintable(path));
+        std::abort();
+    }
+}
+
+QByteArray PatternBytes(std::int64_t size, std::uint32_t seed)
+{
+    QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        x = x * 1664525u + 1013904223u; // a plain LCG: enough to vary every byte
+        bytes[i] = static_cast<char>(x >> 24);
+    }
+    return bytes;
+}
+
+int OpenDescriptorCount()
+{
+#ifdef _WIN32
+    return -1;
+#else
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+#endif
+}

@@ -1,0 +1,17 @@
+// Helpers for tests that need files: fixtures are made in the test, never committed.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// Writes bytes to path (replacing it); aborts the test program if that fails.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// Deterministic bytes of the given size, different for different seeds; every byte
+// value appears, so a dump or a reader that drops or reorders bytes is seen.
+QByteArray PatternBytes(std::int64_t size, std::uint32_t seed = 1);
+
+// The number of descriptors this process has open (-1 where that cannot be counted),
+// to check that failures leave nothing open.
+int OpenDescriptorCount();
