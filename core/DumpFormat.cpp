@@ -1,0 +1,51 @@
+#include "DumpFormat.h"
+
+namespace {
+constexpr char16_t kHex[] = u"0123456789ABCDEF";
+
+// Upper-case hexadecimal of v, zero-padded to at least six digits.
+void AppendAddress(QString& out, std::uint64_t v)
+{
+    char16_t digits[16];
+    int n = 0;
+    do {
+        digits[n++] = kHex[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    for (int pad = n; pad < 6; ++pad) {
+        out += QLatin1Char('0');
+    }
+    while (n > 0) {
+        out += QChar(digits[--n]);
+    }
+}
+} // namespace
+
+void WriteDumpCells(char16_t* out, const std::uint8_t* bytes, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        out[3 * i] = kHex[bytes[i] >> 4];
+        out[3 * i + 1] = kHex[bytes[i] & 0xF];
+        out[3 * i + 2] = u' ';
+    }
+}
+
+QString DumpText(const std::uint8_t* bytes, int n)
+{
+    QString s(3 * n, Qt::Uninitialized);
+    WriteDumpCells(reinterpret_cast<char16_t*>(s.data()), bytes, n);
+    return s;
+}
+
+QString AddressRange(std::int64_t line)
+{
+    // Line numbers are never negative; the unsigned arithmetic keeps the end address
+    // of the very last possible line exact instead of overflowing.
+    const auto start = static_cast<std::uint64_t>(line) * 16u;
+    QString out;
+    out.reserve(13);
+    AppendAddress(out, start);
+    out += QLatin1Char('-');
+    AppendAddress(out, start + 16u);
+    return out;
+}

@@ -1,0 +1,55 @@
+// TLogStore: the text of the operation log, kept as records so that a comparison of
+// millions of lines costs a few bytes an entry.
+//
+// Row 0 is the heading "**********ログ　ウインドウ***************". Every entry is a
+// new line at the end: a record (time stamp, kind, compared line number) whose text
+// is made when it is needed, or plain text. Consecutive records of one kind with the
+// same stamp over consecutive line numbers collapse into one run. Like the pane
+// store, the text is lines each followed by a break, then a last row without a break
+// (empty unless the user typed there); an entry after a non-empty last row first ends
+// it with a break.
+//
+// The user may edit the log; edited lines become plain text. The program never reads
+// the log back. Not thread-safe; owned by its view.
+#pragma once
+
+#include "LogStamp.h"
+#include "TextDocument.h"
+
+#include <cstdint>
+#include <memory>
+
+enum class TLogKind : std::uint8_t {
+    CompareStart, // "比較を開始します。"
+    LineDiffer,   // "不一致です。 アドレス(hex)" + address range of the line
+    LineAgree,    // "一致しています。 アドレス(Hex)" + address range of the line
+    CompareEnd,   // "比較終了しました。"
+    Cancelled,    // "操作はユーザーにより取り消されました。"
+};
+
+class TLogStore : public TTextDocument
+{
+public:
+    TLogStore();
+    ~TLogStore() override;
+
+    // An entry of stamp and free text (the file entries, or any other message).
+    void Append(const TLogStamp& stamp, const QString& message);
+    // A record; `line` is the compared line's number (only for the two line kinds).
+    void AppendRecord(const TLogStamp& stamp, TLogKind kind, std::int64_t line = 0);
+
+    // The message text of a kind for a line, without the stamp.
+    static QString MessageText(TLogKind kind, std::int64_t line);
+
+    // --- TTextDocument ---
+    std::int64_t RowCount() const override;
+    QString RowText(std::int64_t row) const override;
+    TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override;
+
+    // Bytes of memory held, for benchmarks.
+    std::int64_t MemoryUsage() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

@@ -1,0 +1,88 @@
+// TPaneStore: the text of a dump pane, kept compactly so that files of gigabytes fit.
+//
+// The text is a list of lines, each followed by a two-character line break (CR LF),
+// and then a last row without a break (the tail, usually empty). Lines that came from
+// AddDump with 16 bytes are kept as those bytes (one byte of memory per file byte) and
+// their text is made on demand; every other line is plain text. Editing a line turns
+// just that line into plain text.
+//
+// Character positions are 64-bit and count every line break as two characters. Line
+// i of an untouched dump therefore starts at 50*i.
+//
+// Colours are kept per line: a line coloured as a whole or by its 16 three-character
+// cells in red and blue costs a few bits, and equal neighbours are run-length coded;
+// any other colouring of a line falls back to a sorted list of ranges for that line.
+//
+// The text limit counts characters of the whole text; a line that would pass it is
+// refused whole with EOutOfResources "RichEdit での行の挿入エラー".
+//
+// Not thread-safe; owned by its view.
+#pragma once
+
+#include "TextDocument.h"
+
+#include <cstdint>
+#include <memory>
+
+class TPaneStore : public TTextDocument
+{
+public:
+    // Large enough for a dump of 64 GiB (every 16 bytes take 50 characters).
+    static constexpr std::int64_t kDefaultTextLimit = std::int64_t{1} << 38;
+
+    TPaneStore();
+    ~TPaneStore() override;
+
+    // --- The line list, as a rich-edit control's Lines ---
+    // The number of lines: the rows less the last one when it is empty.
+    std::int64_t Count() const;
+    // Line i without its break; "" for an index out of range (negative too).
+    QString Line(std::int64_t i) const;
+    // Appends text as a new line followed by a break (a non-empty tail is first ended
+    // with a break). Breaks inside text make several lines. Raises EOutOfResources
+    // when the text limit would be passed; then nothing changes.
+    void Add(const QString& text);
+    // Exactly Add(DumpText(bytes, n)), for n from 0 to 16, without making the text.
+    void AddDump(const std::uint8_t* bytes, int n);
+    // Empties text and colours. The text limit stays.
+    void Clear();
+
+    // --- Character positions ---
+    std::int64_t TextLength() const;
+    // The position of (row, column), both clamped.
+    std::int64_t PositionOf(TTextPos p) const;
+    // The row and column of a character position, clamped to the text; a position
+    // inside a line break maps to the end of that row.
+    TTextPos PosOf(std::int64_t position) const;
+
+    // --- Colour ---
+    // Sets the colour of the characters from start to start + length, both ends cut
+    // to the end of the text (a negative start counts as 0; a non-positive length
+    // colours nothing). Colouring line breaks has no visible effect and need not be kept.
+    void SetColor(std::int64_t start, std::int64_t length, TColor color);
+    // The colour of the character at a position (clDefault for a break or past the end).
+    TColor ColorAt(std::int64_t position) const;
+
+    // --- Typed fast path for comparing ---
+    // The 16 bytes of line i when it is an untouched full dump line, else nullptr.
+    // Cheap when called for consecutive lines.
+    const std::uint8_t* DumpBytes(std::int64_t i) const;
+
+    // --- Text limit ---
+    std::int64_t TextLimit() const;
+    void SetTextLimit(std::int64_t limit);
+
+    // --- TTextDocument ---
+    std::int64_t RowCount() const override;
+    QString RowText(std::int64_t row) const override;
+    std::int64_t RowLength(std::int64_t row) const override;
+    void RowColours(std::int64_t row, std::vector<TColourSpan>& out) const override;
+    TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override;
+
+    // Bytes of memory held for text and colours, for benchmarks.
+    std::int64_t MemoryUsage() const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};

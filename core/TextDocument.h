@@ -1,0 +1,101 @@
+// TTextDocument: what an editor view needs of the text it shows and edits.
+//
+// The text is a sequence of rows. Every row but the last is followed by a line break;
+// the last row is the text after the final break (usually empty). So a document always
+// has at least one row, and an empty document has exactly one empty row. Columns count
+// UTF-16 code units of a row's text; a row's text never contains a break.
+//
+// Edits go through Replace, which takes positions as (row, column) and clamps them:
+// a row past the end means the last row, a column past the row's end means its end.
+// Views hold no pointer into a document's rows: they ask for what they paint.
+#pragma once
+
+#include "Color.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+struct TTextPos
+{
+    std::int64_t Row = 0;
+    std::int64_t Column = 0;
+
+    friend bool operator==(const TTextPos&, const TTextPos&) = default;
+    friend auto operator<=>(const TTextPos&, const TTextPos&) = default;
+};
+
+// A run of characters of one row in one colour, for painting.
+struct TColourSpan
+{
+    std::int64_t Start = 0;
+    std::int64_t Length = 0;
+    TColor Color = clDefault;
+
+    friend bool operator==(const TColourSpan&, const TColourSpan&) = default;
+};
+
+class TTextDocument
+{
+public:
+    virtual ~TTextDocument() = default;
+
+    // Rows including the last one after the final break; at least 1.
+    virtual std::int64_t RowCount() const = 0;
+    // The text of a row without its break; "" for a row out of range.
+    virtual QString RowText(std::int64_t row) const = 0;
+    // Length of RowText(row), without making the text where that can be avoided.
+    virtual std::int64_t RowLength(std::int64_t row) const { return RowText(row).size(); }
+    // The coloured runs of a row, sorted and not overlapping; characters in no span
+    // have the default colour. Default: no colours.
+    virtual void RowColours(std::int64_t row, std::vector<TColourSpan>& out) const
+    {
+        (void)row;
+        out.clear();
+    }
+
+    // Deletes the text from `from` to `to` (in either order; clamped) and inserts
+    // `text` there, where "\r\n", "\n" and "\r" each stand for one line break. Returns
+    // the position just after the inserted text. The rows touched become plain text
+    // rows; inserted characters have the default colour, others keep theirs. A store
+    // with a text limit refuses an edit that would pass it: nothing changes and the
+    // result is `from` (the earlier of the two positions, clamped).
+    virtual TTextPos Replace(TTextPos from, TTextPos to, const QString& text) = 0;
+
+    // The text between two positions (in either order; clamped), breaks as "\r\n".
+    virtual QString Text(TTextPos from, TTextPos to) const;
+
+    // Grows by one on every change of text or colour: a view that remembers the value
+    // knows whether it must look again.
+    std::uint64_t Revision() const noexcept { return FRevision; }
+
+    // Called on the first change after ChangesSeen (or after it is set), so that a view
+    // learns of a burst of millions of appends once, not a million times. The view
+    // calls ChangesSeen when it has looked.
+    void SetOnChanged(std::function<void()> onChanged)
+    {
+        FOnChanged = std::move(onChanged);
+        FNotified = false;
+    }
+    void ChangesSeen() noexcept { FNotified = false; }
+
+protected:
+    // Every change of text or colour calls this.
+    void Touch()
+    {
+        ++FRevision;
+        if (!FNotified && FOnChanged) {
+            FNotified = true;
+            FOnChanged();
+        }
+    }
+    // Clamps a position to an existing row and column.
+    TTextPos Clamp(TTextPos p) const;
+
+private:
+    std::uint64_t FRevision = 0;
+    bool FNotified = false;
+    std::function<void()> FOnChanged;
+};

@@ -1,0 +1,128 @@
+#include "Application.h"
+
+#include "Exception.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+#include <new>
+
+TApplication* Application = nullptr;
+
+namespace {
+TApplication::TErrorBox& ErrorBox()
+{
+    static TApplication::TErrorBox box;
+    return box;
+}
+
+void RealErrorBox(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+}
+} // namespace
+
+TApplication::TApplication()
+    : FInterval(std::chrono::milliseconds(10)), FLastPump(std::chrono::steady_clock::now()),
+      FLastClock(FLastPump)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::SetPumpInterval(std::chrono::milliseconds interval)
+{
+    FInterval = interval;
+    FStride = 1;
+    FCalls = 0;
+}
+
+void TApplication::ProcessMessages()
+{
+    using namespace std::chrono;
+    if (++FCalls < FStride) {
+        return;
+    }
+    FCalls = 0;
+    const auto now = steady_clock::now();
+    // Aim for a clock read about every half millisecond whatever a step costs.
+    const auto sinceClock = now - FLastClock;
+    FLastClock = now;
+    if (sinceClock < microseconds(250) && FStride < 4096) {
+        FStride *= 2;
+    } else if (sinceClock > milliseconds(1) && FStride > 1) {
+        FStride /= 2;
+    }
+    if (now - FLastPump >= FInterval) {
+        Pump();
+    }
+}
+
+void TApplication::ProcessMessagesNow()
+{
+    Pump();
+}
+
+void TApplication::Pump()
+{
+    if (FInterval.count() == 0) {
+        FStride = 1; // every call pumps
+    }
+    if (FOnPump) {
+        FOnPump();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    FLastPump = std::chrono::steady_clock::now();
+    FLastClock = FLastPump;
+}
+
+QString TApplication::ErrorText(const QString& message)
+{
+    if (!message.isEmpty() && message.back().unicode() > u'.') {
+        return message + QLatin1Char('.');
+    }
+    return message;
+}
+
+TApplication::TErrorBox TApplication::SetErrorBox(TErrorBox box)
+{
+    TErrorBox old = std::move(ErrorBox());
+    ErrorBox() = std::move(box);
+    return old;
+}
+
+void TApplication::ShowException(std::exception_ptr error) noexcept
+{
+    QString message;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EAbort&) {
+        return;
+    } catch (const Exception& e) {
+        message = e.Message();
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("メモリが不足しています");
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    } catch (...) {
+        message = QStringLiteral("予期しないエラーが発生しました");
+    }
+    try {
+        const QString text = ErrorText(message);
+        if (ErrorBox()) {
+            ErrorBox()(FTitle, text);
+        } else {
+            RealErrorBox(FTitle, text);
+        }
+    } catch (...) {
+        // Nothing sensible is left to do when even the error box fails.
+    }
+}
