@@ -335,7 +335,9 @@ TTextPos TPaneStore::Replace(TTextPos from, TTextPos to, const QString& text)
     const std::int64_t inserted = PiecesChars(rows);
     const std::int64_t removed =
         (t.RowStart(to.Row) + to.Column) - (t.RowStart(from.Row) + from.Column);
-    if (inserted - removed > FImpl->Limit - t.Length()) {
+    // An edit that does not grow the text is always allowed, so that a text over a
+    // lowered limit can still be cut down.
+    if (inserted > removed && inserted - removed > FImpl->Limit - t.Length()) {
         return from;
     }
     if (inserted == 0 && removed == 0) {

@@ -109,8 +109,8 @@ public:
         const std::u16string ins = Normalise(text);
         const std::int64_t a = PositionOf(from);
         const std::int64_t b = PositionOf(to);
-        if (Len() - (b - a) + static_cast<std::int64_t>(ins.size()) > Limit ||
-            (a == b && ins.empty())) {
+        const auto grows = static_cast<std::int64_t>(ins.size()) - (b - a);
+        if ((grows > 0 && Len() + grows > Limit) || (a == b && ins.empty())) {
             return from;
         }
         Text.erase(a, b - a);
@@ -401,6 +401,257 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
         m.SetColor(at, 3, clRed);
         ASSERT_NO_FATAL_FAILURE(ExpectSame(store, m)) << "after edit " << step;
     }
+}
+
+} // namespace
+
+namespace {
+
+std::vector<QString> Rows(const TPaneStore& s)
+{
+    std::vector<QString> rows;
+    for (std::int64_t r = 0; r < s.RowCount(); ++r) {
+        rows.push_back(s.RowText(r));
+    }
+    return rows;
+}
+
+const std::uint8_t kBytes[16] = {0x4D, 0x5A, 0x90, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                 0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+
+// Each case fills a store up to (or near) its limit, then makes one append that would
+// pass it: the line is refused whole and nothing changes.
+struct TLimitCase
+{
+    const char* Name;
+    std::int64_t Limit;
+    void (*Fill)(TPaneStore&);
+    void (*Refused)(TPaneStore&);
+};
+
+void PrintTo(const TLimitCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class PaneStoreTextLimit : public testing::TestWithParam<TLimitCase>
+{
+};
+
+TEST_P(PaneStoreTextLimit, RefusesTheWholeLineAndChangesNothing)
+{
+    TPaneStore store;
+    store.SetTextLimit(GetParam().Limit);
+    GetParam().Fill(store);
+    const std::vector<QString> rows = Rows(store);
+    const std::int64_t length = store.TextLength();
+    const std::int64_t count = store.Count();
+    const std::uint64_t revision = store.Revision();
+    try {
+        GetParam().Refused(store);
+        FAIL() << "the append was accepted";
+    } catch (const EOutOfResources& e) {
+        EXPECT_EQ(e.Message(), kLimitMessage);
+    }
+    EXPECT_EQ(Rows(store), rows);
+    EXPECT_EQ(store.TextLength(), length);
+    EXPECT_EQ(store.Count(), count);
+    EXPECT_EQ(store.Revision(), revision);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PaneStore, PaneStoreTextLimit,
+    testing::Values(
+        // Two full lines fill 100 characters exactly; a third does not fit.
+        TLimitCase{"DumpLineAfterExactFill", 100,
+                   [](TPaneStore& s) {
+                       s.AddDump(kBytes, 16);
+                       s.AddDump(kBytes, 16);
+                   },
+                   [](TPaneStore& s) { s.AddDump(kBytes, 16); }},
+        // A line of 5 cells needs 17 characters, one more than are left.
+        TLimitCase{"ShortDumpLine", 66, [](TPaneStore& s) { s.AddDump(kBytes, 16); },
+                   [](TPaneStore& s) { s.AddDump(kBytes, 5); }},
+        // Even an empty line needs its break.
+        TLimitCase{"EmptyDumpLine", 51, [](TPaneStore& s) { s.AddDump(kBytes, 16); },
+                   [](TPaneStore& s) { s.AddDump(kBytes, 0); }},
+        TLimitCase{"TextLine", 10, [](TPaneStore& s) { s.Add(QStringLiteral("abcdefgh")); },
+                   [](TPaneStore& s) { s.Add(QString()); }},
+        // Breaks inside the text count two characters each, as lines of their own.
+        TLimitCase{"TextWithBreaks", 5, [](TPaneStore&) {},
+                   [](TPaneStore& s) { s.Add(QStringLiteral("a\nb")); }},
+        // A typed last row must first be ended with a break, which counts too.
+        TLimitCase{"AfterTypedLastRow", 7,
+                   [](TPaneStore& s) {
+                       s.Replace({0, 0}, {0, 0}, QStringLiteral("abc"));
+                   },
+                   [](TPaneStore& s) { s.Add(QStringLiteral("a")); }},
+        TLimitCase{"DumpLineAfterTypedLastRow", 54,
+                   [](TPaneStore& s) {
+                       s.Replace({0, 0}, {0, 0}, QStringLiteral("abc"));
+                   },
+                   [](TPaneStore& s) { s.AddDump(kBytes, 16); }}),
+    TParamName());
+
+TEST(PaneStoreTextLimit, AcceptsAnAppendThatEndsExactlyAtTheLimit)
+{
+    TPaneStore store;
+    store.SetTextLimit(8);
+    store.Replace({0, 0}, {0, 0}, QStringLiteral("abc"));
+    store.Add(QStringLiteral("a")); // "abc" CR LF "a" CR LF
+    EXPECT_EQ(store.TextLength(), 8);
+    EXPECT_EQ(store.Count(), 2);
+}
+
+TEST(PaneStoreTextLimit, RefusedEditReturnsTheEarlierPositionAndChangesNothing)
+{
+    TPaneStore store;
+    store.SetTextLimit(52);
+    store.AddDump(kBytes, 16);
+    const std::vector<QString> rows = Rows(store);
+    EXPECT_EQ(store.Replace({0, 40}, {0, 40}, QStringLiteral("abc")), (TTextPos{0, 40}));
+    EXPECT_EQ(store.Replace({0, 45}, {0, 40}, QStringLiteral("abcdefgh")), (TTextPos{0, 40}));
+    EXPECT_EQ(Rows(store), rows);
+    ASSERT_NE(store.DumpBytes(0), nullptr);
+    // Shrinking the text is always allowed, even below a limit that was lowered.
+    store.SetTextLimit(10);
+    EXPECT_EQ(store.Replace({0, 0}, {0, 3}, QString()), (TTextPos{0, 0}));
+    EXPECT_EQ(store.TextLength(), 47);
+}
+
+// A file of `Size` bytes loaded as the loader reads it: 16 bytes a read until fewer
+// remain, then the rest, and one more (empty) read after a read of 15.
+struct TEnding
+{
+    const char* Name;
+    int Size;
+    std::int64_t Lines;
+};
+
+void PrintTo(const TEnding& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class PaneStoreDumpPath : public testing::TestWithParam<TEnding>
+{
+};
+
+TEST_P(PaneStoreDumpPath, GivesWhatTheTextPathGives)
+{
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(GetParam().Size));
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        file[i] = static_cast<std::uint8_t>(i * 37 + i / 256);
+    }
+    TPaneStore dump;
+    TPaneStore text;
+    std::size_t at = 0;
+    int n = 0;
+    do {
+        n = static_cast<int>(std::min<std::size_t>(16, file.size() - at));
+        dump.AddDump(file.data() + at, n);
+        text.Add(DumpText(file.data() + at, n));
+        at += static_cast<std::size_t>(n);
+    } while (n >= 15);
+
+    ASSERT_EQ(dump.Count(), GetParam().Lines);
+    ASSERT_EQ(text.Count(), GetParam().Lines);
+    ASSERT_EQ(Rows(dump), Rows(text));
+    ASSERT_EQ(dump.TextLength(), text.TextLength());
+    for (std::int64_t i = 0; i < dump.Count(); ++i) {
+        EXPECT_EQ(dump.DumpBytes(i) != nullptr, 16 * (i + 1) <= GetParam().Size) << "line " << i;
+        EXPECT_EQ(text.DumpBytes(i), nullptr);
+    }
+
+    // Coloured as a comparison does it: every third line whole and blue, the others
+    // cell by cell (positions assume 50 characters a line).
+    for (std::int64_t i = 0; i < dump.Count(); ++i) {
+        for (TPaneStore* s : {&dump, &text}) {
+            if (i % 3 == 0) {
+                s->SetColor(50 * i, 48, clBlue);
+            } else {
+                for (int j = 0; j < 16; ++j) {
+                    s->SetColor(50 * i + 3 * j, 3, (i + j) % 5 == 0 ? clRed : clBlue);
+                }
+            }
+        }
+    }
+    std::vector<TColourSpan> a;
+    std::vector<TColourSpan> b;
+    for (std::int64_t r = 0; r < dump.RowCount(); ++r) {
+        dump.RowColours(r, a);
+        text.RowColours(r, b);
+        ASSERT_EQ(a, b) << "row " << r;
+        if (r % 3 == 0 && dump.RowLength(r) > 0) {
+            ASSERT_EQ(a, (std::vector<TColourSpan>{{0, dump.RowLength(r), clBlue}})) << "row " << r;
+        }
+    }
+    for (std::int64_t p = 0; p < dump.TextLength(); ++p) {
+        ASSERT_EQ(dump.ColorAt(p), text.ColorAt(p)) << "position " << p;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneStore, PaneStoreDumpPath,
+                         testing::Values(TEnding{"Empty", 0, 1}, TEnding{"Bytes14", 14, 1},
+                                         TEnding{"Bytes15", 15, 2}, TEnding{"Bytes16", 16, 2},
+                                         TEnding{"Bytes17", 17, 2},
+                                         TEnding{"Bytes16385", 16385, 1025}),
+                         TParamName());
+
+// The colour state of many lines as a comparison leaves them stays small: equal lines
+// share one run, distinct masks take about four bytes a line.
+TEST(PaneStoreMemory, DumpAndColoursStayCompact)
+{
+    constexpr std::int64_t kLines = 200000;
+    auto load = [](TPaneStore& s) {
+        std::uint8_t bytes[16] = {};
+        for (std::int64_t i = 0; i < kLines; ++i) {
+            bytes[0] = static_cast<std::uint8_t>(i);
+            s.AddDump(bytes, 16);
+        }
+    };
+    TPaneStore blue;
+    load(blue);
+    const std::int64_t dumpBytes = kLines * 16;
+    const std::int64_t loaded = blue.MemoryUsage();
+    EXPECT_LE(loaded, dumpBytes * 102 / 100 + (1 << 20));
+    for (std::int64_t i = 0; i < kLines; ++i) {
+        blue.SetColor(50 * i, 48, clBlue);
+    }
+    EXPECT_LE(blue.MemoryUsage() - loaded, 4096);
+
+    TPaneStore masks;
+    load(masks);
+    for (std::int64_t i = 0; i < kLines; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            masks.SetColor(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
+        }
+    }
+    EXPECT_LE(masks.MemoryUsage() - loaded, kLines * 9 / 2);
+    std::vector<TColourSpan> spans;
+    masks.RowColours(5, spans); // cells 0 and 2 red, the rest blue
+    EXPECT_EQ(spans, (std::vector<TColourSpan>{
+                         {0, 3, clRed}, {3, 3, clBlue}, {6, 3, clRed}, {9, 39, clBlue}}));
+}
+
+TEST(PaneStore, ClearEmptiesTextAndColoursAndKeepsTheLimit)
+{
+    TPaneStore store;
+    store.SetTextLimit(1000);
+    store.AddDump(kBytes, 16);
+    store.SetColor(0, 48, clRed);
+    store.Replace({1, 0}, {1, 0}, QStringLiteral("tail"));
+    store.Clear();
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(store.RowCount(), 1);
+    EXPECT_EQ(store.TextLength(), 0);
+    EXPECT_EQ(store.TextLimit(), 1000);
+    EXPECT_EQ(store.RowText(0), QString());
+    store.AddDump(kBytes, 16);
+    std::vector<TColourSpan> spans;
+    store.RowColours(0, spans);
+    EXPECT_TRUE(spans.empty());
+    EXPECT_EQ(store.Line(0), QStringLiteral("4D 5A 90 00 03 00 00 00 04 00 00 00 FF FF 00 00 "));
 }
 
 } // namespace
