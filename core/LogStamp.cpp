@@ -1,6 +1,8 @@
 #include "LogStamp.h"
 
 #include <QDateTime>
+#include <chrono>
+#include <limits>
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse).
@@ -30,10 +32,21 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day)
 
 TLogStamp TLogStamp::Now()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    // A comparison stamps every line, so the local time is worked out once a second;
+    // within a second the system clock alone decides.
+    static std::int64_t cachedSecond = std::numeric_limits<std::int64_t>::min();
+    static TLogStamp cached;
+    const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+    if (second != cachedSecond) {
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
+        const QDate d = now.date();
+        const QTime t = now.time();
+        cached = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+        cachedSecond = second;
+    }
+    return cached;
 }
 
 std::int64_t TLogStamp::Key() const

@@ -66,6 +66,14 @@ void TApplication::ProcessMessages()
     }
 }
 
+void TApplication::AddBeforePump(QObject* owner, std::function<void()> f)
+{
+    FBeforePump.push_back({owner, std::move(f)});
+    QObject::connect(owner, &QObject::destroyed, [this, owner] {
+        std::erase_if(FBeforePump, [owner](const TBeforePump& b) { return b.Owner == owner; });
+    });
+}
+
 void TApplication::ProcessMessagesNow()
 {
     Pump();
@@ -75,6 +83,9 @@ void TApplication::Pump()
 {
     if (FInterval.count() == 0) {
         FStride = 1; // every call pumps
+    }
+    for (const TBeforePump& b : FBeforePump) {
+        b.Run();
     }
     if (FOnPump) {
         FOnPump();

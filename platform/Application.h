@@ -18,6 +18,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <vector>
+
+class QObject;
 
 class TApplication
 {
@@ -38,6 +41,9 @@ public:
     void ProcessMessagesNow();
     // The time slice; 0 makes every ProcessMessages call pump (tests use this).
     void SetPumpInterval(std::chrono::milliseconds interval);
+    // Runs f before every real pump while owner lives (progress bars catch up then).
+    void AddBeforePump(QObject* owner, std::function<void()> f);
+
     // Called before every real pump (a test seam: it may click a button then).
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
 
@@ -70,6 +76,12 @@ private:
     std::uint32_t FCalls = 0;
     std::uint32_t FStride = 1;
     std::function<void()> FOnPump;
+    struct TBeforePump
+    {
+        QObject* Owner;
+        std::function<void()> Run;
+    };
+    std::vector<TBeforePump> FBeforePump;
 };
 
 // The one application object, or nullptr before it exists.
