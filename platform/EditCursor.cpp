@@ -1,0 +1,198 @@
+#include "EditCursor.h"
+
+#include <algorithm>
+
+namespace {
+// Word characters group together for double-click and Ctrl+arrows; other non-space
+// characters group with each other, so "4D 5A" selects "4D" and "a.b" stops at ".".
+int CharClass(QChar c)
+{
+    if (c.isSpace()) {
+        return 0;
+    }
+    if (c.isLetterOrNumber() || c == QLatin1Char('_') || c.isMark()) {
+        return 1;
+    }
+    return 2;
+}
+} // namespace
+
+void TEditCursor::SetDocument(TTextDocument* document)
+{
+    FDocument = document;
+    FAnchor = FCaret = {};
+}
+
+void TEditCursor::Clamp()
+{
+    const std::int64_t rows = FDocument->RowCount();
+    for (TTextPos* p : {&FAnchor, &FCaret}) {
+        if (p->Row >= rows) {
+            p->Row = rows - 1;
+            p->Column = FDocument->RowLength(p->Row);
+        } else {
+            p->Row = std::max<std::int64_t>(0, p->Row);
+            p->Column = std::clamp<std::int64_t>(p->Column, 0, FDocument->RowLength(p->Row));
+        }
+    }
+}
+
+void TEditCursor::Select(TTextPos anchor, TTextPos caret)
+{
+    FAnchor = anchor;
+    FCaret = caret;
+    Clamp();
+}
+
+void TEditCursor::MoveTo(TTextPos pos, bool extend)
+{
+    FCaret = pos;
+    if (!extend) {
+        FAnchor = pos;
+    }
+    Clamp();
+}
+
+void TEditCursor::SelectAll()
+{
+    Select({}, End());
+}
+
+void TEditCursor::SelectWordAt(TTextPos pos)
+{
+    const QString text = FDocument->RowText(pos.Row);
+    qsizetype from = std::clamp<qsizetype>(pos.Column, 0, text.size());
+    qsizetype to = from;
+    if (from == text.size() && from > 0) {
+        --from; // past the end: the word that ends the row
+    }
+    if (from < text.size()) {
+        const int cls = CharClass(text.at(from));
+        while (from > 0 && CharClass(text.at(from - 1)) == cls) {
+            --from;
+        }
+        to = from;
+        while (to < text.size() && CharClass(text.at(to)) == cls) {
+            ++to;
+        }
+    }
+    Select({pos.Row, from}, {pos.Row, to});
+}
+
+TTextPos TEditCursor::CharLeft(TTextPos pos) const
+{
+    if (pos.Column > 0) {
+        const QString text = FDocument->RowText(pos.Row);
+        qsizetype c = std::min<qsizetype>(pos.Column, text.size()) - 1;
+        if (c > 0 && text.at(c).isLowSurrogate() && text.at(c - 1).isHighSurrogate()) {
+            --c;
+        }
+        return {pos.Row, c};
+    }
+    if (pos.Row > 0) {
+        return {pos.Row - 1, FDocument->RowLength(pos.Row - 1)};
+    }
+    return pos;
+}
+
+TTextPos TEditCursor::CharRight(TTextPos pos) const
+{
+    const QString text = FDocument->RowText(pos.Row);
+    if (pos.Column < text.size()) {
+        qsizetype c = pos.Column + 1;
+        if (c < text.size() && text.at(c).isLowSurrogate() && text.at(c - 1).isHighSurrogate()) {
+            ++c;
+        }
+        return {pos.Row, c};
+    }
+    if (pos.Row + 1 < FDocument->RowCount()) {
+        return {pos.Row + 1, 0};
+    }
+    return pos;
+}
+
+TTextPos TEditCursor::WordLeft(TTextPos pos) const
+{
+    if (pos.Column == 0) {
+        return CharLeft(pos);
+    }
+    const QString text = FDocument->RowText(pos.Row);
+    qsizetype c = std::min<qsizetype>(pos.Column, text.size());
+    while (c > 0 && CharClass(text.at(c - 1)) == 0) {
+        --c;
+    }
+    if (c > 0) {
+        const int cls = CharClass(text.at(c - 1));
+        while (c > 0 && CharClass(text.at(c - 1)) == cls) {
+            --c;
+        }
+    }
+    return {pos.Row, c};
+}
+
+TTextPos TEditCursor::WordRight(TTextPos pos) const
+{
+    const QString text = FDocument->RowText(pos.Row);
+    if (pos.Column >= text.size()) {
+        return CharRight(pos);
+    }
+    qsizetype c = pos.Column;
+    const int cls = CharClass(text.at(c));
+    while (c < text.size() && cls != 0 && CharClass(text.at(c)) == cls) {
+        ++c;
+    }
+    while (c < text.size() && CharClass(text.at(c)) == 0) {
+        ++c;
+    }
+    return {pos.Row, c};
+}
+
+TTextPos TEditCursor::End() const
+{
+    const std::int64_t last = FDocument->RowCount() - 1;
+    return {last, FDocument->RowLength(last)};
+}
+
+void TEditCursor::Insert(const QString& text)
+{
+    Clamp();
+    const TTextPos after = FDocument->Replace(SelFrom(), SelTo(), text);
+    FAnchor = FCaret = after;
+}
+
+void TEditCursor::DeleteBackward()
+{
+    Clamp();
+    if (!HasSelection()) {
+        FAnchor = CharLeft(FCaret);
+    }
+    Insert(QString());
+}
+
+void TEditCursor::DeleteForward()
+{
+    Clamp();
+    if (!HasSelection()) {
+        FAnchor = CharRight(FCaret);
+    }
+    Insert(QString());
+}
+
+std::optional<QString> TEditCursor::SelectedText(std::int64_t maxChars) const
+{
+    const TTextPos from = SelFrom();
+    const TTextPos to = SelTo();
+    std::int64_t length = 0;
+    if (from.Row == to.Row) {
+        length = to.Column - from.Column;
+    } else {
+        length = FDocument->RowLength(from.Row) - from.Column + 2 + to.Column;
+        for (std::int64_t row = from.Row + 1; row < to.Row && length <= maxChars; ++row) {
+            length += FDocument->RowLength(row) + 2;
+        }
+    }
+    if (length > maxChars) {
+        return std::nullopt;
+    }
+    return FDocument->Text(from, to);
+}

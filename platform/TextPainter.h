@@ -1,0 +1,85 @@
+// TTextPainter: paints a laid-out page of an editor view: the characters in their
+// colours, the selection, the caret and the text being composed by an input method.
+//
+// Speed matters more than anything here: a page of a dump pane holds thousands of
+// characters in alternating colours, painted on every scroll. So glyphs are looked up
+// once per character in the font (ASCII from a table) and drawn as one glyph run per
+// colour for the whole page, at the x that TTextLayout gives; only a character that
+// the font has no glyph for goes through the slower text path (and font fallback).
+//
+// Holds the font's glyph tables and reusable buffers; no pointer to a document or view.
+#pragma once
+
+#include "TextLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QRawFont>
+#include <QRect>
+#include <QString>
+#include <array>
+#include <vector>
+
+class QPainter;
+
+// What one paint shows besides the text.
+struct TPaintState
+{
+    // The painted x of text x = 0 (the margin less any horizontal scroll).
+    int OriginX = 0;
+    int Width = 0;
+    // An empty range shows no selection.
+    TTextPos SelFrom;
+    TTextPos SelTo;
+    TTextPos Caret;
+    bool ShowCaret = false;
+    // Text being composed at the caret, and the composing cursor within it.
+    QString Preedit;
+    int PreeditCursor = 0;
+    QColor Text;
+    QColor Base;
+    QColor Highlight;
+    QColor HighlightedText;
+};
+
+class TTextPainter
+{
+public:
+    void SetFont(const QFont& font);
+    int Ascent() const { return FAscent; }
+
+    void Paint(QPainter& painter, const QRect& clip, const TTextLayout& layout,
+               const std::vector<TRowLayout>& page, const TTextDocument& doc,
+               const TPaintState& state);
+
+private:
+    struct TBucket
+    {
+        QColor Colour;
+        QList<quint32> Glyphs;
+        QList<QPointF> Positions;
+    };
+    struct TFallback
+    {
+        QColor Colour;
+        QPointF Position;
+        QString Text;
+    };
+
+    std::size_t BucketFor(const QColor& colour);
+    quint32 GlyphOf(const QString& text, qsizetype i, int width) const;
+    void PaintPreeditAndCaret(QPainter& painter, const TTextLayout& layout,
+                              const std::vector<TRowLayout>& page, const TPaintState& state);
+
+    QFont FFont;
+    QRawFont FRawFont;
+    std::array<quint32, 128> FAscii{};
+    int FAscent = 0;
+
+    // Reused from paint to paint so that a paint allocates next to nothing.
+    std::vector<TColourSpan> FSpans;
+    std::vector<TBucket> FBuckets;
+    std::vector<QRect> FSelectionRects;
+    std::vector<TFallback> FFallbacks;
+};

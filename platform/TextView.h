@@ -1,0 +1,140 @@
+// TTextView: an editor view over a TTextDocument of any size.
+//
+// It scrolls by row: the vertical scroll bar counts rows, not pixels (scaled when a
+// document has more rows than an int bar can count comfortably), and only the rows on
+// screen are ever fetched, laid out or painted, so the cost of a paint, a key or a
+// click does not grow with the document. The text is fixed-pitch; with word wrap on,
+// the rows on screen are broken into painted lines, but scrolling still goes by row.
+// There is no horizontal scroll bar: with wrap off, the text scrolls sideways just
+// enough to keep the caret in view.
+//
+// It is a full editor: caret, selection by mouse and Shift+keys, typing and input
+// methods, Backspace/Delete, Ctrl+A/C/X/V, the navigation keys and the wheel. Every
+// edit goes through TTextDocument::Replace. A copy larger than kMaxCopyChars is refused
+// with an error rather than built.
+//
+// The document tells the view of changes through its change callback, which may fire
+// from inside a loop of millions of appends: the view only notes that it must look
+// again and does so on the next turn of the event loop (Refresh). With FollowEnd on,
+// a view scrolled to the end stays there as rows are added; once the user scrolls
+// away it stays put.
+//
+// The document is not owned; it must outlive the view or be replaced (SetDocument)
+// first. Needs the application object: every event handler runs in Application->Guard.
+#pragma once
+
+#include "EditCursor.h"
+#include "TextLayout.h"
+#include "TextPainter.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class TTextView : public QAbstractScrollArea
+{
+    Q_OBJECT
+
+public:
+    explicit TTextView(TTextDocument* document = nullptr, QWidget* parent = nullptr);
+    ~TTextView() override;
+
+    // nullptr shows an empty text. Resets the caret, selection and scroll.
+    void SetDocument(TTextDocument* document);
+    TTextDocument& Document() const { return *FDocument; }
+
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool on);
+    // Enter inserts a line break only when true; Ctrl+Enter always does.
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool on) { FWantReturns = on; }
+    bool FollowEnd() const { return FFollowEnd; }
+    void SetFollowEnd(bool on) { FFollowEnd = on; }
+
+    TTextPos CaretPos() const;
+    TTextPos AnchorPos() const;
+    void SetSelection(TTextPos anchor, TTextPos caret);
+    // The selected text (breaks as CR LF), or nothing when it passes kMaxCopyChars.
+    std::optional<QString> SelectedText() const;
+    void SelectAll();
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // Replaces the selection, as typing does.
+    void InsertText(const QString& text);
+
+    std::int64_t TopRow() const { return FTopRow; }
+    void SetTopRow(std::int64_t row);
+    const TTextLayout& Layout() const { return FLayout; }
+    // Takes in the document's changes now rather than on the next turn of the loop.
+    void Refresh();
+
+    static constexpr std::int64_t kMaxCopyChars = std::int64_t{32} << 20;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+protected:
+    // For a view that keeps its selection in another form until it is needed: called
+    // before the view reads or changes the cursor.
+    virtual void ResolveSelection() const {}
+    TEditCursor& Cursor() const { return FCursor; }
+    // O(1): asks for a Refresh on the next turn of the event loop.
+    void ScheduleRefresh();
+    void ResetHorizontalScroll() { FScrollX = 0; }
+
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    bool HandleKey(QKeyEvent* e);
+    bool HandleMoveKey(int key, bool extend, bool ctrl);
+    void ApplyFont();
+    void UpdateScrollRange();
+    void SyncScrollBar();
+    void EnsureCaretVisible();
+    void CaretMoved(bool keepGoal);
+    void PageBy(int direction, bool extend);
+    int CaretTextX() const;
+    int ViewHeight() const;
+    std::vector<TRowLayout> Page() const;
+    TTextPos PosAtPoint(QPoint point) const;
+    QRect CaretRect() const;
+    void RestartBlink();
+
+    TTextDocument* FDocument;
+    mutable TEditCursor FCursor;
+    TTextLayout FLayout;
+    TTextPainter FPainter;
+    std::int64_t FTopRow = 0;
+    std::int64_t FMaxTop = 0;
+    int FScrollX = 0;
+    int FGoalX = -1;
+    int FWheelRest = 0;
+    bool FWordWrap = false;
+    bool FWantReturns = true;
+    bool FFollowEnd = false;
+    bool FRefreshPending = false;
+    bool FSyncingBar = false;
+    bool FDragging = false;
+    bool FCaretOn = true;
+    bool FInPaintError = false;
+    QString FPreedit;
+    int FPreeditCursor = 0;
+    QBasicTimer FBlink;
+};
