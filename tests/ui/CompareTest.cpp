@@ -1,0 +1,195 @@
+#include "Application.h"
+#include "DumpFormat.h"
+#include "FormsFixture.h"
+#include "ParamName.h"
+#include "QtTestMain.h"
+#include "RichEdit.h"
+#include "StatusBar.h"
+#include "TestFiles.h"
+
+namespace {
+
+const QString kMatch = QStringLiteral("２つのファイルは一致しています。");
+const QString kMismatch = QStringLiteral("２つのファイルは不一致です。");
+
+QString Agree(const char* range)
+{
+    return QStringLiteral("一致しています。 アドレス(Hex)") + QLatin1String(range);
+}
+QString Differ(const char* range)
+{
+    return QStringLiteral("不一致です。 アドレス(hex)") + QLatin1String(range);
+}
+
+// The colour of every cell the right pane's line holds: B blue, R red, - none.
+QString CellColours(const TPaneStore& pane, std::int64_t line)
+{
+    QString out;
+    const std::int64_t start = pane.PositionOf({line, 0});
+    const std::int64_t cells = pane.Line(line).size() / 3;
+    for (std::int64_t j = 0; j < cells; ++j) {
+        const TColor c = pane.ColorAt(start + 3 * j);
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_EQ(pane.ColorAt(start + 3 * j + k), c) << "cell " << j << " of line " << line;
+        }
+        out += c == clBlue ? u'B' : c == clRed ? u'R' : c == clDefault ? u'-' : u'?';
+    }
+    return out;
+}
+
+struct TComparison
+{
+    const char* Name;
+    QByteArray Left;
+    QByteArray Right;
+    QStringList Entries;     // between the start and the end entries
+    QStringList RightColours; // per right-pane line
+    bool Match;
+};
+
+void PrintTo(const TComparison& c, std::ostream* os) { *os << c.Name; }
+
+QByteArray With(QByteArray bytes, int at, char value)
+{
+    bytes[at] = value;
+    return bytes;
+}
+
+const QByteArray k40 = PatternBytes(40, 3);
+const QString kAllBlue = QString(16, u'B');
+const QString kAllRed = QString(16, u'R');
+
+class Comparisons : public FormsFixture, public testing::WithParamInterface<TComparison>
+{
+};
+
+TEST_P(Comparisons, ColourLogAndVerdict)
+{
+    const TComparison& c = GetParam();
+    Load(1, c.Left);
+    Load(2, c.Right);
+    ASSERT_TRUE(RecordedErrors().isEmpty());
+
+    QStringList expected = c.Entries;
+    expected.prepend(QStringLiteral("比較を開始します。"));
+    expected.append(QStringLiteral("比較終了しました。"));
+    QStringList log = LogMessages();
+    ASSERT_GE(log.size(), 2);
+    log = log.mid(2); // the two file entries
+    EXPECT_EQ(log, expected);
+
+    const TPaneStore& right = Form1->RichEdit2->Store();
+    ASSERT_EQ(right.Count(), c.RightColours.size());
+    for (qsizetype i = 0; i < c.RightColours.size(); ++i) {
+        EXPECT_EQ(CellColours(right, i), c.RightColours[i]) << "right line " << i;
+    }
+    EXPECT_EQ(FilesMatch, c.Match);
+    EXPECT_EQ(Panel(0), c.Match ? kMatch : kMismatch);
+    EXPECT_FALSE(Form3->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+    // The left pane is only read.
+    const TPaneStore& left = Form1->RichEdit1->Store();
+    for (std::int64_t i = 0; i < left.Count(); ++i) {
+        EXPECT_EQ(left.ColorAt(left.PositionOf({i, 0})), clDefault);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Comparisons,
+    testing::Values(
+        TComparison{"Identical40",
+                    k40,
+                    k40,
+                    {Agree("000000-000010"), Agree("000010-000020"), Agree("000020-000030")},
+                    {kAllBlue, kAllBlue, QString(8, u'B')},
+                    true},
+        TComparison{"DifferenceAt0x15",
+                    k40,
+                    With(k40, 0x15, static_cast<char>(k40[0x15] ^ 0x5A)),
+                    {Agree("000000-000010"), Differ("000010-000020"), Agree("000020-000030")},
+                    {kAllBlue, QStringLiteral("BBBBBRBBBBBBBBBB"), QString(8, u'B')},
+                    false},
+        TComparison{"Left20Right40",
+                    k40.left(20),
+                    k40,
+                    {Agree("000000-000010"), Differ("000010-000020")},
+                    {kAllBlue, QStringLiteral("BBBBRRRRRRRRRRRR"), QString(8, u'-')},
+                    false},
+        TComparison{"Left40Right20",
+                    k40,
+                    k40.left(20),
+                    {Agree("000000-000010"), Differ("000010-000020"), Differ("000020-000030")},
+                    {kAllBlue, QStringLiteral("BBBB")},
+                    false},
+        TComparison{"Identical32",
+                    PatternBytes(32, 4),
+                    PatternBytes(32, 4),
+                    {Agree("000000-000010"), Agree("000010-000020"), Agree("000020-000030")},
+                    {kAllBlue, kAllBlue, QString()},
+                    true},
+        TComparison{"Left32Right48",
+                    PatternBytes(48, 4).left(32),
+                    PatternBytes(48, 4),
+                    {Agree("000000-000010"), Agree("000010-000020"), Differ("000020-000030")},
+                    {kAllBlue, kAllBlue, kAllRed, QString()},
+                    false},
+        TComparison{"TwoEmpty", QByteArray(), QByteArray(), {Agree("000000-000010")}, {QString()}, true},
+        TComparison{"EmptyAgainst16",
+                    QByteArray(),
+                    PatternBytes(16, 5),
+                    {Differ("000000-000010")},
+                    {kAllRed, QString()},
+                    false}),
+    TParamName());
+
+using Comparing = FormsFixture;
+
+TEST_F(Comparing, StopStillFinishesTheLineOfTheClickAndWritesNoVerdict)
+{
+    Load(1, k40);
+    Form1->StatusBar1->SetPanelText(0, QStringLiteral("前の判定"));
+    int pumps = 0;
+    Application->SetOnPump([&] {
+        if (Form3->Showing() && ++pumps == 2) {
+            Form3->Button1->click();
+        }
+    });
+    Load(2, k40);
+    const QStringList log = LogMessages().mid(2);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("比較を開始します。"), Agree("000000-000010"),
+                                Agree("000010-000020")}));
+    EXPECT_EQ(Panel(0), QStringLiteral("前の判定"));
+    const TPaneStore& right = Form1->RichEdit2->Store();
+    EXPECT_EQ(CellColours(right, 1), kAllBlue);
+    EXPECT_EQ(CellColours(right, 2), QString(8, u'-'));
+    EXPECT_EQ(Form3->ProgressBar1->Position(), 1) << "the bar is not advanced for the stopped line";
+    EXPECT_FALSE(Form3->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+}
+
+TEST_F(Comparing, RightLinesPastTheLeftCountKeepTheirOldColours)
+{
+    Load(1, k40);
+    Load(2, k40);
+    Load(1, With(k40.left(20), 3, 0x11));
+    const TPaneStore& right = Form1->RichEdit2->Store();
+    EXPECT_EQ(CellColours(right, 0)[3], u'R');
+    EXPECT_EQ(CellColours(right, 2), QString(8, u'B')) << "from the first run";
+    EXPECT_EQ(Panel(0), kMismatch);
+}
+
+TEST_F(Comparing, EditedPanesAreComparedByTheirText)
+{
+    Load(1, k40);
+    Load(2, k40);
+    // The user types into the right pane's first line: it is now text, no longer bytes.
+    Form1->RichEdit2->Store().Replace({0, 0}, {0, 2}, QStringLiteral("00"));
+    Load(1, With(k40, 0, 0x00));
+    const QStringList log = LogMessages();
+    const qsizetype start = log.lastIndexOf(QStringLiteral("比較を開始します。"));
+    ASSERT_GE(start, 0);
+    EXPECT_EQ(log[start + 1], Agree("000000-000010"));
+    EXPECT_EQ(Panel(0), kMatch);
+}
+
+} // namespace

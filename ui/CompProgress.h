@@ -1,0 +1,28 @@
+// TForm3: the dialog shown while two dumps are compared. Its stop button hides the
+// dialog; the comparison sees the hidden dialog and stops. It logs nothing.
+#pragma once
+
+#include "Controls.h"
+#include "Form.h"
+#include "ProgressBar.h"
+
+class TForm3 : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+
+    TButton* Button1;
+    TProgressBar* ProgressBar1;
+    TLabel* Label1;
+
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FSized = false;
+};
+
+extern TForm3* Form3;

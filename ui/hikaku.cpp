@@ -1,0 +1,246 @@
+#include "hikaku.h"
+
+#include "AlignLayout.h"
+#include "Application.h"
+#include "Controls.h"
+#include "DropFileTarget.h"
+#include "Memo.h"
+#include "Menu.h"
+#include "OpenDialog.h"
+#include "RichEdit.h"
+#include "Splitter.h"
+#include "StatusBar.h"
+
+#include <QFrame>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+TForm1* Form1 = nullptr;
+bool FilesMatch = false;
+
+namespace {
+const QString kDropPrompt = QStringLiteral("ここに比較したいファイルをドロップします。");
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : TForm(parent)
+{
+    SetMainForm(true);
+    SetCaption(QStringLiteral("ラビッカ Ver.0.5"));
+    setFont(ProportionalFont());
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog2 = new TOpenDialog(this);
+    BuildMenu();
+    BuildClientArea();
+    DropFileTarget1 = new TDropFileTarget(this);
+    DropFileTarget2 = new TDropFileTarget(this);
+    DropFileTarget1->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) { DropFileTarget1Drop(); };
+    DropFileTarget2->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) { DropFileTarget2Drop(); };
+
+    OnClose = [this] { FormClose(); };
+    // While a load or a comparison runs the window is disabled; a close request that
+    // reaches it anyway (from the window manager) is refused rather than pulling the
+    // windows away from under the running operation.
+    OnCloseQuery = [this] { return isEnabled(); };
+
+    move(255, 296);
+    resize(841, 547 + layout()->menuBar()->sizeHint().height());
+    FCreated = true;
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    delete OpenDialog1;
+    delete OpenDialog2;
+}
+
+void TForm1::BuildClientArea()
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    top->setMenuBar(MainMenu1->BuildMenuBar(this));
+    auto* client = new QWidget(this);
+    top->addWidget(client, 1);
+    FClientLayout = new TAlignLayout(client);
+
+    const auto makePanel = [client](int width) {
+        auto* panel = new QFrame(client);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setLineWidth(1);
+        panel->resize(width, 465);
+        return panel;
+    };
+    const auto fillPanel = [](QFrame* panel, TRichEdit* pane, TLabel* label) {
+        auto* inner = new TAlignLayout(panel);
+        pane->resize(panel->width() - 2, 423);
+        inner->AddWidget(pane, alBottom);
+        label->move(8, 8);
+        label->SetCaption(kDropPrompt);
+        inner->AddWidget(label, alNone);
+    };
+
+    StatusBar1 = new TStatusBar(client);
+    StatusBar1->SetPanelWidths({200, 200, 200, 150});
+    Logmemo = new TMemo(client);
+    Logmemo->resize(841, 60);
+    Splitter2 = new TSplitter(client);
+    Splitter2->resize(841, 4);
+    Splitter2->OnMoved = [this] { Splitter2Moved(); };
+    Panel1 = makePanel(401);
+    Splitter1 = new TSplitter(client);
+    Splitter1->resize(3, 465);
+    Panel2 = makePanel(437);
+
+    FClientLayout->AddWidget(StatusBar1, alBottom);
+    FClientLayout->AddWidget(Logmemo, alBottom);
+    FClientLayout->AddWidget(Splitter2, alBottom);
+    FClientLayout->AddWidget(Panel1, alLeft);
+    FClientLayout->AddWidget(Splitter1, alLeft);
+    FClientLayout->AddWidget(Panel2, alClient);
+
+    RichEdit1 = new TRichEdit(Panel1);
+    Label1 = new TLabel(Panel1);
+    fillPanel(Panel1, RichEdit1, Label1);
+    RichEdit2 = new TRichEdit(Panel2);
+    Label2 = new TLabel(Panel2);
+    fillPanel(Panel2, RichEdit2, Label2);
+
+    setTabOrder(Logmemo, RichEdit1);
+    setTabOrder(RichEdit1, RichEdit2);
+}
+
+void TForm1::BuildMenu()
+{
+    FMainMenu = std::make_unique<TMainMenu>();
+    MainMenu1 = FMainMenu.get();
+    File1 = MainMenu1->Add(QStringLiteral("ファイル(&F)"));
+    Open1 = File1->Add(QStringLiteral("ファイル（左）を開く(&O)"),
+                       QStringLiteral("ファイルを設定|比較もとのファイルを設定します。"));
+    N2 = File1->Add(QStringLiteral("ファイル（右）を開く"),
+                    QStringLiteral("ファイル設定|比較先となるファイルを設定します。"));
+    N1 = File1->Add(QStringLiteral("-"));
+    N6 = File1->Add(QStringLiteral("ファイルアサインをリセットする"),
+                    QStringLiteral("リセット|ファイル設定を最初からやり直し。"));
+    N5 = File1->Add(QStringLiteral("-"));
+    Exit1 = File1->Add(QStringLiteral("終了(&Q)"),
+                       QStringLiteral("終了|このアプリケーションを終了します。"));
+    N3 = MainMenu1->Add(QStringLiteral("操作"));
+    N4 = N3->Add(QStringLiteral("比較（コンペア）開始"));
+    N4->SetEnabled(false);
+    Help1 = MainMenu1->Add(QStringLiteral("ヘルプ(&H)"));
+    About1 = Help1->Add(QStringLiteral("バージョン情報..."));
+    About1->SetEnabled(false);
+
+    Open1->OnClick = [this] { Open1Click(); };
+    N2->OnClick = [this] { N2Click(); };
+    N6->OnClick = [this] { N6Click(); };
+    Exit1->OnClick = [this] { Exit1Click(); };
+    N4->OnClick = [this] { N4Click(this); };
+}
+
+void TForm1::LogMake(const QString& message)
+{
+    Logmemo->Store().Append(TLogStamp::Now(), message);
+}
+
+void TForm1::LogMake(TLogKind kind, std::int64_t line)
+{
+    Logmemo->Store().AppendRecord(TLogStamp::Now(), kind, line);
+}
+
+int TForm1::Height() const
+{
+    return frameGeometry().height();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    if (FCreated) {
+        Application->Guard([this] { FormResize(); });
+    }
+}
+
+void TForm1::SetPaneHeights()
+{
+    const int h = Form1->Height() - Logmemo->height() - StatusBar1->height() - 100;
+    // A window too low for the log and the status bar gives no room: zero, not less.
+    const int applied = std::max(0, h);
+    for (TRichEdit* pane : {RichEdit1, RichEdit2}) {
+        pane->resize(pane->width(), applied);
+        if (QLayout* layout = pane->parentWidget()->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+    }
+}
+
+void TForm1::FormResize()
+{
+    SetPaneHeights();
+}
+
+void TForm1::Splitter2Moved()
+{
+    SetPaneHeights();
+}
+
+void TForm1::Open1Click()
+{
+    if (OpenDialog1->Execute()) {
+        FileOpen(OpenDialog1->FileName(), 1);
+    }
+}
+
+void TForm1::N2Click()
+{
+    if (OpenDialog2->Execute()) {
+        FileOpen(OpenDialog2->FileName(), 2);
+    }
+}
+
+void TForm1::N6Click()
+{
+    RichEdit1->Clear();
+    RichEdit2->Clear();
+    MainMenu1->Items(1)->Items(0)->SetEnabled(false);
+    Label1->SetCaption(kDropPrompt);
+    Label2->SetCaption(kDropPrompt);
+    StatusBar1->SetPanelText(0, QStringLiteral("ファイルがリセットされました"));
+    StatusBar1->SetPanelText(1, QString());
+    StatusBar1->SetPanelText(2, QString());
+}
+
+void TForm1::Exit1Click()
+{
+    Close();
+}
+
+void TForm1::DropFileTarget1Drop()
+{
+    Label1->SetCaption(DropFileTarget1->Files().first() + QStringLiteral("に設定しました。"));
+    FileOpen(DropFileTarget1->Files().first(), 1);
+}
+
+void TForm1::DropFileTarget2Drop()
+{
+    Label2->SetCaption(DropFileTarget2->Files().first() + QStringLiteral("に設定しました。"));
+    FileOpen(DropFileTarget2->Files().first(), 2);
+}
+
+void TForm1::FormCreate()
+{
+    DropFileTarget1->Register(Panel1);
+    DropFileTarget2->Register(Panel2);
+    FilesMatch = false;
+}
+
+void TForm1::FormClose()
+{
+    DropFileTarget1->UnregisterAll();
+    DropFileTarget2->UnregisterAll();
+}

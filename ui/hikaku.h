@@ -1,0 +1,103 @@
+// TForm1: the main window. It holds the two dump panes, the log, the status bar, the
+// menus, the open dialogs and the drop areas, and does the program's work: loading a
+// file as a dump (FileOpen), comparing the two dumps (N4Click) and logging (LogMake).
+//
+// Created once by start-up (which sets Form1 before construction begins) and owned
+// by it; owns every control it shows.
+#pragma once
+
+#include "Form.h"
+#include "LogStore.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QFrame;
+class TAlignLayout;
+class TDropFileTarget;
+class TLabel;
+class TMainMenu;
+class TMemo;
+class TMenuItem;
+class TOpenDialog;
+class TRichEdit;
+class TSplitter;
+class TStatusBar;
+
+class TForm1 : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The window's parts, in the order of their declaration.
+    TOpenDialog* OpenDialog1;
+    TSplitter* Splitter1;
+    TMainMenu* MainMenu1;
+    TMenuItem* File1;
+    TMenuItem* Open1;
+    TMenuItem* N1;
+    TMenuItem* Exit1;
+    TMenuItem* Help1;
+    TMenuItem* About1;
+    TStatusBar* StatusBar1;
+    TMenuItem* N2;
+    TOpenDialog* OpenDialog2;
+    TMemo* Logmemo;
+    TMenuItem* N3;
+    TMenuItem* N4;
+    TRichEdit* RichEdit1;
+    TRichEdit* RichEdit2;
+    TSplitter* Splitter2;
+    TMenuItem* N5;
+    TMenuItem* N6;
+    QFrame* Panel1;
+    TDropFileTarget* DropFileTarget1;
+    TDropFileTarget* DropFileTarget2;
+    QFrame* Panel2;
+    TLabel* Label1;
+    TLabel* Label2;
+
+    // Handlers.
+    void FormCreate();
+    void FormClose();
+    void FormResize();
+    void Splitter2Moved();
+    void Open1Click();
+    void N2Click();
+    void N6Click();
+    void Exit1Click();
+    void DropFileTarget1Drop();
+    void DropFileTarget2Drop();
+
+    // Loads a file as a dump into side 1 (left) or any other side (right); then, after
+    // a load that ran to its end with both panes holding lines, compares them.
+    void FileOpen(const QString& fileName, int side);
+    // Appends a time-stamped entry to the log.
+    void LogMake(const QString& message);
+    // The same for the comparison's entries, kept as compact records.
+    void LogMake(TLogKind kind, std::int64_t line = 0);
+    // Compares the two dumps line by line (started only by FileOpen).
+    void N4Click(QObject* sender);
+
+    // The window's outer height, frame and caption included.
+    int Height() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildClientArea();
+    void SetPaneHeights();
+
+    std::unique_ptr<TMainMenu> FMainMenu;
+    TAlignLayout* FClientLayout = nullptr;
+    bool FCreated = false;
+};
+
+extern TForm1* Form1;
+// Whether the last comparison found the files equal.
+extern bool FilesMatch;
