@@ -18,11 +18,24 @@ std::int64_t LineChars(const QString& s)
 }
 } // namespace
 
+std::function<void()> PaneBlockAllocationHook;
+
 TPaneText::TPaneText() = default;
 TPaneText::~TPaneText() = default;
 
 void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
+    // Everything that can fail comes first, so that running out of memory leaves the
+    // text as it was.
+    if (FPoolLines == static_cast<std::int64_t>(FBlocks.size()) * kBlockLines) {
+        if (PaneBlockAllocationHook) {
+            PaneBlockAllocationHook();
+        }
+        // Blocks are allocated at their exact size: a growing array would need twice
+        // the memory while it moves.
+        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockLines * 16);
+        FBlocks.push_back(std::move(block));
+    }
     if (FSegments.empty() || !FSegments.back().IsDump() ||
         FSegments.back().PoolFirst + FSegments.back().Lines != FPoolLines) {
         TSegment seg;
@@ -30,11 +43,6 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         seg.FirstChar = FLinesChars;
         seg.PoolFirst = FPoolLines;
         FSegments.push_back(std::move(seg));
-    }
-    if (FPoolLines == static_cast<std::int64_t>(FBlocks.size()) * kBlockLines) {
-        // Blocks are allocated at their exact size: a growing array would need twice
-        // the memory while it moves.
-        FBlocks.emplace_back(new std::uint8_t[kBlockLines * 16]);
     }
     std::memcpy(FBlocks.back().get() + (FPoolLines & (kBlockLines - 1)) * 16, bytes, 16);
     TSegment& seg = FSegments.back();

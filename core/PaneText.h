@@ -16,8 +16,13 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
+
+// Called before every new block of dump bytes is taken: a test seam that may throw
+// std::bad_alloc to show how running out of memory during a load is handled.
+extern std::function<void()> PaneBlockAllocationHook;
 
 class TPaneText
 {

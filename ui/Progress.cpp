@@ -26,6 +26,11 @@ TForm2::TForm2(QWidget* parent)
 
 void TForm2::Button1Click()
 {
+    // A second click that reaches the button after the first one hid the dialog (two
+    // clicks handled in one pump) cancels nothing more and must not log twice.
+    if (!Form2->Showing()) {
+        return;
+    }
     Form1->LogMake(QStringLiteral("操作はユーザーにより取り消されました。"));
     Form2->Close();
 }
