@@ -1,0 +1,110 @@
+#include "DropFileTarget.h"
+
+#include "Application.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+
+TDropFileTarget::TDropFileTarget(QObject* parent) : QObject(parent) {}
+
+TDropFileTarget::~TDropFileTarget()
+{
+    UnregisterAll();
+}
+
+void TDropFileTarget::Register(QWidget* area)
+{
+    if (area == nullptr ||
+        std::find(FAreas.begin(), FAreas.end(), QPointer<QWidget>(area)) != FAreas.end()) {
+        return;
+    }
+    FAreas.emplace_back(area);
+    area->setAcceptDrops(true);
+    area->installEventFilter(this);
+}
+
+void TDropFileTarget::UnregisterAll()
+{
+    while (!FAreas.empty()) {
+        const QPointer<QWidget> area = FAreas.back();
+        FAreas.pop_back();
+        if (area != nullptr) {
+            area->removeEventFilter(this);
+            area->setAcceptDrops(false);
+        }
+    }
+}
+
+std::vector<QWidget*> TDropFileTarget::Areas() const
+{
+    std::vector<QWidget*> areas;
+    for (const QPointer<QWidget>& area : FAreas) {
+        if (area != nullptr) {
+            areas.push_back(area);
+        }
+    }
+    return areas;
+}
+
+bool TDropFileTarget::Acceptable(const QMimeData* data, Qt::DropActions possibleActions)
+{
+    if (data == nullptr || !data->hasUrls() || !(possibleActions & Qt::CopyAction)) {
+        return false;
+    }
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() &&
+           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
+        return QObject::eventFilter(watched, event);
+    }
+    auto* area = static_cast<QWidget*>(watched);
+    auto* drop = static_cast<QDropEvent*>(event);
+    // The URL list comes from the source process (a round trip on X11): read it when the
+    // drag enters and at the drop, not on every move.
+    bool accepted = false;
+    if (type == QEvent::DragMove) {
+        accepted = FDragAcceptable && (drop->possibleActions() & Qt::CopyAction);
+    } else {
+        accepted = Acceptable(drop->mimeData(), drop->possibleActions());
+        FDragAcceptable = accepted && type == QEvent::DragEnter;
+    }
+    if (!accepted || !area->window()->isEnabled()) {
+        drop->setDropAction(Qt::IgnoreAction);
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop) {
+        Drop(drop);
+    }
+    return true;
+}
+
+void TDropFileTarget::Drop(QDropEvent* event)
+{
+    FFiles.clear();
+    for (const QUrl& url : event->mimeData()->urls()) {
+        FFiles.append(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    if (FFiles.isEmpty()) {
+        return;
+    }
+    // The point is in the area's own coordinates: Qt has already mapped it there.
+    const QPoint point = event->position().toPoint();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    Application->Guard([&] {
+        if (OnDrop) {
+            OnDrop(point, modifiers);
+        }
+    });
+}

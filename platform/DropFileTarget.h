@@ -1,0 +1,63 @@
+// TDropFileTarget: lets the user drop files from the desktop or a file manager onto
+// chosen widgets (drop areas).
+//
+// A drag over an area is accepted only when it carries a non-empty list of URLs that are
+// all local files, the source allows copying, and the area's window is enabled (so a drop
+// cannot start a second operation inside a running one). The action reported is always
+// copy: the source never deletes or links what it dropped here. Only the URL list is
+// looked at before the drop.
+//
+// On a drop, Files() becomes the dropped paths in the source's order, in the platform's
+// native separators; when there is at least one, OnDrop runs (guarded, so its errors
+// show in the error box) with the drop point in the area's coordinates and the keyboard
+// modifiers held. Drops onto a child of an area that does not take them itself reach the
+// area.
+//
+// The target does not own its areas; an area destroyed before the target simply leaves
+// the list. Destroying the target unregisters all areas.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QDropEvent;
+class QMimeData;
+class QWidget;
+
+class TDropFileTarget : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDropFileTarget(QObject* parent = nullptr);
+    ~TDropFileTarget() override;
+
+    // Adds area (nullptr, or an area already registered, is ignored).
+    void Register(QWidget* area);
+    // Removes every area, the last registered first.
+    void UnregisterAll();
+    // The areas registered and still alive, in the order registered.
+    std::vector<QWidget*> Areas() const;
+
+    // The paths of the last drop.
+    const QStringList& Files() const { return FFiles; }
+
+    // A drop of at least one file; the handler reads Files().
+    std::function<void(const QPoint& point, Qt::KeyboardModifiers modifiers)> OnDrop;
+
+    // Whether a drag with this data and these allowed actions would be taken.
+    static bool Acceptable(const QMimeData* data, Qt::DropActions possibleActions);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Drop(QDropEvent* event);
+
+    std::vector<QPointer<QWidget>> FAreas;
+    QStringList FFiles;
+    bool FDragAcceptable = false; // what the current drag's data was found to be on entry
+};

@@ -1,0 +1,85 @@
+#include "DumpFormat.h"
+#include "ParamName.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+struct TCellCase
+{
+    const char* Name;
+    std::uint8_t Byte;
+    const char16_t* Cell;
+};
+
+void PrintTo(const TCellCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class DumpFormatCell : public testing::TestWithParam<TCellCase>
+{
+};
+
+TEST_P(DumpFormatCell, IsTwoUpperCaseDigitsAndASpace)
+{
+    const std::uint8_t b = GetParam().Byte;
+    EXPECT_EQ(DumpText(&b, 1), QString::fromUtf16(GetParam().Cell));
+    char16_t out[3] = {};
+    WriteDumpCells(out, &b, 1);
+    EXPECT_EQ(QString::fromUtf16(out, 3), QString::fromUtf16(GetParam().Cell));
+}
+
+INSTANTIATE_TEST_SUITE_P(DumpFormat, DumpFormatCell,
+                         testing::Values(TCellCase{"Zero", 0x00, u"00 "},
+                                         TCellCase{"LeadingZero", 0x0A, u"0A "},
+                                         TCellCase{"Top", 0xFF, u"FF "}),
+                         TParamName());
+
+TEST(DumpFormat, TextOfNBytesIsNCells)
+{
+    std::uint8_t bytes[16];
+    for (int i = 0; i < 16; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(0x10 * i + 0x0F - i);
+    }
+    EXPECT_EQ(DumpText(bytes, 0), QString());
+    EXPECT_EQ(DumpText(bytes, 1), QStringLiteral("0F "));
+    const QString full = DumpText(bytes, 16);
+    EXPECT_EQ(full, QStringLiteral("0F 1E 2D 3C 4B 5A 69 78 87 96 A5 B4 C3 D2 E1 F0 "));
+    EXPECT_EQ(DumpText(bytes, 15), full.left(45));
+}
+
+struct TRangeCase
+{
+    const char* Name;
+    std::int64_t Line;
+    const char16_t* Range;
+};
+
+void PrintTo(const TRangeCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class DumpFormatAddressRange : public testing::TestWithParam<TRangeCase>
+{
+};
+
+TEST_P(DumpFormatAddressRange, IsPaddedToSixDigits)
+{
+    EXPECT_EQ(AddressRange(GetParam().Line), QString::fromUtf16(GetParam().Range));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DumpFormat, DumpFormatAddressRange,
+    testing::Values(TRangeCase{"First", 0, u"000000-000010"},
+                    TRangeCase{"Second", 1, u"000010-000020"},
+                    TRangeCase{"Line255", 255, u"000FF0-001000"},
+                    // The end address of the last line below 16 MiB needs a seventh digit.
+                    TRangeCase{"SevenDigitEnd", 0xFFFFF, u"FFFFF0-1000000"},
+                    TRangeCase{"Beyond4GiB", std::int64_t{1} << 28, u"100000000-100000010"}),
+    TParamName());
+
+} // namespace

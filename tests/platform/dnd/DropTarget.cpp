@@ -1,0 +1,46 @@
+// A drop target for the two-process drop test: a window whose child area is registered
+// with TDropFileTarget. Prints "ready" once its window is up at X, Y, then one line
+// "dropped <path>" for each file of the first drop, and quits.
+//
+// Usage: drop_target X Y
+#include "Application.h"
+#include "DropFileTarget.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication qtApp(argc, argv);
+    TApplication app;
+    const QStringList args = qtApp.arguments();
+    if (args.size() != 3) {
+        return 2;
+    }
+    QWidget window;
+    window.setGeometry(args[1].toInt(), args[2].toInt(), 200, 200);
+    auto* area = new QWidget(&window);
+    area->setGeometry(0, 0, 200, 200);
+    // The drop lands on a child that takes no drops itself, as on a pane in a panel.
+    auto* child = new QWidget(area);
+    child->setGeometry(0, 20, 200, 180);
+    TDropFileTarget target;
+    target.Register(area);
+    target.OnDrop = [&target](const QPoint&, Qt::KeyboardModifiers) {
+        for (const QString& file : target.Files()) {
+            std::printf("dropped %s\n", file.toUtf8().constData());
+        }
+        std::fflush(stdout);
+        // Let the drop finish towards the source before going.
+        QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+    };
+    window.show();
+    QTimer::singleShot(20000, &qtApp, [] { QCoreApplication::exit(3); }); // never hang a test
+    QTimer::singleShot(300, &qtApp, [] {
+        std::printf("ready\n");
+        std::fflush(stdout);
+    });
+    return qtApp.exec();
+}
