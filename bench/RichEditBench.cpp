@@ -1,11 +1,12 @@
 // The dump pane over its real store: the comparator's select-and-colour calls (16 cells
-// a line, positions only, no paint), and a full-screen paint (800 x 600) of a coloured
-// dump of 67 million lines (1 GiB of file held in the store).
+// a line, positions only, no paint); and over a coloured dump of 67 million lines (1 GiB
+// of file held in the store), a full-screen paint (800 x 600) and one typed character.
 #include "Application.h"
 #include "RichEdit.h"
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -45,21 +46,31 @@ void BM_SelectAndColourALine(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAndColourALine)->Unit(benchmark::kMicrosecond);
 
+// One coloured dump of 67 million lines, shared by the benchmarks that need it.
+TRichEdit& GigabytePane()
+{
+    static TRichEdit* pane = [] {
+        const std::int64_t lines = std::int64_t{1} << 26;
+        auto* p = new TRichEdit;
+        p->resize(800, 600);
+        p->show();
+        Fill(*p, lines);
+        for (std::int64_t line = 0; line < lines; line += 97) {
+            p->SetSelStart(50 * line + 3 * (line % 16));
+            p->SetSelLength(3);
+            p->SetSelColor(clRed);
+        }
+        QApplication::processEvents();
+        return p;
+    }();
+    return *pane;
+}
+
 void BM_PaintFullScreenOfAColouredGigabyte(benchmark::State& state)
 {
-    const std::int64_t lines = std::int64_t{1} << 26;
-    TRichEdit pane;
-    pane.resize(800, 600);
-    pane.show();
-    Fill(pane, lines);
-    for (std::int64_t line = 0; line < lines; line += 97) {
-        pane.SetSelStart(50 * line + 3 * (line % 16));
-        pane.SetSelLength(3);
-        pane.SetSelColor(clRed);
-    }
-    QApplication::processEvents();
+    TRichEdit& pane = GigabytePane();
     QImage image(pane.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
-    std::int64_t top = lines / 2;
+    std::int64_t top = pane.Store().Count() / 2;
     for (auto _ : state) {
         pane.SetTopRow(top);
         top += 37;
@@ -69,6 +80,42 @@ void BM_PaintFullScreenOfAColouredGigabyte(benchmark::State& state)
     state.counters["MiB"] = static_cast<double>(pane.Store().MemoryUsage()) / (1 << 20);
 }
 BENCHMARK(BM_PaintFullScreenOfAColouredGigabyte)->Unit(benchmark::kMicrosecond);
+
+// A character typed and taken back in the middle of the gigabyte, through the view:
+// the key, the store's edit, the view's refresh and the repaint of the window.
+void BM_TypeCharInTheMiddleOfAGigabyte(benchmark::State& state)
+{
+    TRichEdit& pane = GigabytePane();
+    const std::int64_t row = pane.Store().Count() / 2;
+    pane.SetSelection({row, 24}, {row, 24});
+    QApplication::processEvents();
+    bool type = true;
+    for (auto _ : state) {
+        QKeyEvent key(QEvent::KeyPress, type ? Qt::Key_X : Qt::Key_Backspace, Qt::NoModifier,
+                      type ? QStringLiteral("x") : QString());
+        type = !type;
+        QApplication::sendEvent(&pane, &key);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_TypeCharInTheMiddleOfAGigabyte)->Unit(benchmark::kMicrosecond);
+
+// The same edits made on the store alone: what of the above is the store's.
+void BM_StoreEditInTheMiddleOfAGigabyte(benchmark::State& state)
+{
+    TRichEdit& pane = GigabytePane();
+    const std::int64_t row = pane.Store().Count() / 2;
+    bool type = true;
+    for (auto _ : state) {
+        if (type) {
+            pane.Store().Replace({row, 24}, {row, 24}, QStringLiteral("x"));
+        } else {
+            pane.Store().Replace({row, 24}, {row, 25}, QString());
+        }
+        type = !type;
+    }
+}
+BENCHMARK(BM_StoreEditInTheMiddleOfAGigabyte)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
