@@ -67,6 +67,7 @@ void TTextView::SetDocument(TTextDocument* document)
     FDocument = document ? document : EmptyDocument();
     FEditor.SetDocument(FDocument);
     FScroll.SetDocument(FDocument);
+    FStayAtEnd = true;
     if (FDocument != EmptyDocument()) {
         FDocument->SetOnChanged([this] { ScheduleRefresh(); });
     }
@@ -152,6 +153,14 @@ void TTextView::SetTopRow(std::int64_t row)
         SyncScrollBar();
         viewport()->update();
     }
+    FStayAtEnd = FScroll.AtEnd();
+}
+
+void TTextView::KeepAtEnd()
+{
+    if (FFollowEnd && FStayAtEnd) {
+        FScroll.SetTop(FScroll.MaxTop());
+    }
 }
 
 void TTextView::ScheduleRefresh()
@@ -166,12 +175,10 @@ void TTextView::ScheduleRefresh()
 void TTextView::Refresh()
 {
     FRefreshPending = false;
-    const bool atEnd = FScroll.AtEnd();
     Cursor().Clamp();
-    UpdateScrollRange();
-    if (FFollowEnd && atEnd) {
-        SetTopRow(FScroll.MaxTop());
-    }
+    FScroll.UpdateRange();
+    KeepAtEnd();
+    SyncScrollBar();
     viewport()->update();
     FDocument->ChangesSeen();
 }
@@ -188,12 +195,6 @@ void TTextView::ApplyFont()
     FPainter.SetFont(font());
     SyncScrollBar();
     viewport()->update();
-}
-
-void TTextView::UpdateScrollRange()
-{
-    FScroll.UpdateRange();
-    SyncScrollBar();
 }
 
 void TTextView::SyncScrollBar()
@@ -213,6 +214,7 @@ void TTextView::scrollContentsBy(int, int)
     if (!FSyncingBar) {
         FScroll.SetTop(
             TTextLayout::TopOfScrollValue(verticalScrollBar()->value(), FScroll.MaxTop()));
+        FStayAtEnd = FScroll.AtEnd();
         viewport()->update();
     }
 }
@@ -225,6 +227,9 @@ void TTextView::FollowUp(const TEditOutcome& outcome)
     }
     if (outcome.CaretMoved) {
         FScroll.MakeVisible(Cursor().Caret());
+    }
+    if (outcome.ScrollRows != 0 || outcome.CaretMoved) {
+        FStayAtEnd = FScroll.AtEnd();
     }
     SyncScrollBar();
     RestartBlink();
@@ -309,11 +314,8 @@ void TTextView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     Application->Guard([this] {
-        const bool atEnd = FScroll.AtEnd();
         FScroll.SetViewSize(viewport()->width(), viewport()->height());
-        if (FFollowEnd && atEnd) {
-            FScroll.SetTop(FScroll.MaxTop());
-        }
+        KeepAtEnd();
         SyncScrollBar();
     });
 }

@@ -102,8 +102,9 @@ protected:
 
 private:
     void ApplyFont();
-    void UpdateScrollRange();
     void SyncScrollBar();
+    // With FollowEnd, scrolls to the end when the user last left the view there.
+    void KeepAtEnd();
     // Shows the caret after an action, scrolling first by the rows it asks for.
     void FollowUp(const TEditOutcome& outcome);
     void RestartBlink();
@@ -116,6 +117,9 @@ private:
     int FWheelRest = 0;
     bool FWordWrap = false;
     bool FFollowEnd = false;
+    // Whether the user last left the view at the end. Judged only when the user
+    // scrolls, never on a resize or a refresh, when the old page may be meaningless.
+    bool FStayAtEnd = true;
     bool FRefreshPending = false;
     bool FSyncingBar = false;
     bool FDragging = false;
