@@ -1,10 +1,8 @@
 #include "TextView.h"
 
 #include "Application.h"
-#include "Exception.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -16,9 +14,6 @@
 #include <algorithm>
 
 namespace {
-// Room left of the text for a caret at column 0.
-constexpr int kMargin = 2;
-
 // What a view without a document shows: one empty row that cannot change.
 class TEmptyDocument : public TTextDocument
 {
@@ -45,17 +40,11 @@ QFont FixedPitchFont()
     font.setPixelSize(12);
     return font;
 }
-
-bool IsPrintable(const QString& text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() != 0x7F;
-    });
-}
 } // namespace
 
 TTextView::TTextView(TTextDocument* document, QWidget* parent)
-    : QAbstractScrollArea(parent), FDocument(EmptyDocument()), FCursor(FDocument)
+    : QAbstractScrollArea(parent), FDocument(EmptyDocument()), FScroll(FDocument),
+      FEditor(FDocument, FScroll)
 {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -76,101 +65,101 @@ void TTextView::SetDocument(TTextDocument* document)
 {
     FDocument->SetOnChanged(nullptr);
     FDocument = document ? document : EmptyDocument();
-    FCursor.SetDocument(FDocument);
-    FTopRow = 0;
-    FScrollX = 0;
-    FGoalX = -1;
+    FEditor.SetDocument(FDocument);
+    FScroll.SetDocument(FDocument);
+    FStayAtEnd = true;
     if (FDocument != EmptyDocument()) {
         FDocument->SetOnChanged([this] { ScheduleRefresh(); });
     }
-    UpdateScrollRange();
+    SyncScrollBar();
     viewport()->update();
 }
 
 void TTextView::SetWordWrap(bool on)
 {
     FWordWrap = on;
-    FScrollX = 0;
-    FLayout.SetWrapWidth(on ? std::max(1, viewport()->width() - 2 * kMargin) : 0);
-    UpdateScrollRange();
+    FScroll.SetWordWrap(on);
+    SyncScrollBar();
     viewport()->update();
 }
 
 TTextPos TTextView::CaretPos() const
 {
     ResolveSelection();
-    FCursor.Clamp();
-    return FCursor.Caret();
+    Cursor().Clamp();
+    return Cursor().Caret();
 }
 
 TTextPos TTextView::AnchorPos() const
 {
     ResolveSelection();
-    FCursor.Clamp();
-    return FCursor.Anchor();
+    Cursor().Clamp();
+    return Cursor().Anchor();
 }
 
 void TTextView::SetSelection(TTextPos anchor, TTextPos caret)
 {
     ResolveSelection();
-    FCursor.Select(anchor, caret);
-    CaretMoved(false);
+    Cursor().Select(anchor, caret);
+    FEditor.ForgetGoal();
+    FollowUp({true, true, false, 0});
 }
 
 std::optional<QString> TTextView::SelectedText() const
 {
     ResolveSelection();
-    FCursor.Clamp();
-    return FCursor.SelectedText(kMaxCopyChars);
+    Cursor().Clamp();
+    return FEditor.SelectedText();
 }
 
 void TTextView::SelectAll()
 {
     ResolveSelection();
-    FCursor.SelectAll();
-    RestartBlink();
-    viewport()->update();
+    Cursor().SelectAll();
+    FollowUp({true, false, false, 0});
 }
 
 void TTextView::CopyToClipboard()
 {
-    const std::optional<QString> text = SelectedText();
-    if (!text) {
-        throw EOutOfResources(QStringLiteral("選択範囲が大きすぎるためコピーできません"));
-    }
-    if (!text->isEmpty()) {
-        QGuiApplication::clipboard()->setText(*text);
-    }
+    ResolveSelection();
+    Cursor().Clamp();
+    FEditor.Copy();
 }
 
 void TTextView::CutToClipboard()
 {
-    CopyToClipboard();
-    InsertText(QString());
+    ResolveSelection();
+    FEditor.Cut();
+    FollowUp({true, true, false, 0});
 }
 
 void TTextView::PasteFromClipboard()
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (!text.isEmpty()) {
-        InsertText(text);
-    }
+    ResolveSelection();
+    FEditor.Paste();
+    FollowUp({true, true, false, 0});
 }
 
 void TTextView::InsertText(const QString& text)
 {
     ResolveSelection();
-    FCursor.Insert(text);
-    CaretMoved(false);
+    FEditor.Insert(text);
+    FollowUp({true, true, false, 0});
 }
 
 void TTextView::SetTopRow(std::int64_t row)
 {
-    row = std::clamp<std::int64_t>(row, 0, FMaxTop);
-    if (row != FTopRow) {
-        FTopRow = row;
+    if (FScroll.SetTop(row)) {
         SyncScrollBar();
         viewport()->update();
+    }
+    FStayAtEnd = FScroll.AtEnd();
+}
+
+void TTextView::KeepAtEnd()
+{
+    if (FFollowEnd && FStayAtEnd) {
+        FScroll.SetTop(FScroll.MaxTop());
     }
 }
 
@@ -186,12 +175,10 @@ void TTextView::ScheduleRefresh()
 void TTextView::Refresh()
 {
     FRefreshPending = false;
-    const bool atEnd = FTopRow >= FMaxTop;
-    FCursor.Clamp();
-    UpdateScrollRange();
-    if (FFollowEnd && atEnd) {
-        SetTopRow(FMaxTop);
-    }
+    Cursor().Clamp();
+    FScroll.UpdateRange();
+    KeepAtEnd();
+    SyncScrollBar();
     viewport()->update();
     FDocument->ChangesSeen();
 }
@@ -204,115 +191,47 @@ void TTextView::ApplyFont()
     if (wide <= narrow) {
         wide = 2 * narrow; // a font without kana: fallback glyphs still get two cells
     }
-    FLayout = TTextLayout(narrow, wide, fm.height());
-    FLayout.SetWrapWidth(FWordWrap ? std::max(1, viewport()->width() - 2 * kMargin) : 0);
+    FScroll.SetMetrics(narrow, wide, fm.height());
     FPainter.SetFont(font());
-    UpdateScrollRange();
-    viewport()->update();
-}
-
-int TTextView::ViewHeight() const
-{
-    return viewport()->height();
-}
-
-void TTextView::UpdateScrollRange()
-{
-    FMaxTop = FLayout.MaxTopRow(*FDocument, ViewHeight());
-    FTopRow = std::clamp<std::int64_t>(FTopRow, 0, FMaxTop);
     SyncScrollBar();
+    viewport()->update();
 }
 
 void TTextView::SyncScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     FSyncingBar = true;
-    bar->setRange(0, TTextLayout::ScrollMaximum(FMaxTop));
-    bar->setPageStep(FLayout.PageLines(ViewHeight()));
+    bar->setRange(0, TTextLayout::ScrollMaximum(FScroll.MaxTop()));
+    bar->setPageStep(FScroll.PageLines());
     bar->setSingleStep(1);
-    bar->setValue(TTextLayout::ScrollValue(FTopRow, FMaxTop));
+    bar->setValue(TTextLayout::ScrollValue(FScroll.Top(), FScroll.MaxTop()));
     FSyncingBar = false;
 }
 
 void TTextView::scrollContentsBy(int, int)
 {
-    // The bar moved by the user: it is a view of FTopRow, not a pixel offset.
+    // The bar moved by the user: it shows the top row, not a pixel offset.
     if (!FSyncingBar) {
-        FTopRow = TTextLayout::TopOfScrollValue(verticalScrollBar()->value(), FMaxTop);
+        FScroll.SetTop(
+            TTextLayout::TopOfScrollValue(verticalScrollBar()->value(), FScroll.MaxTop()));
+        FStayAtEnd = FScroll.AtEnd();
         viewport()->update();
     }
 }
 
-std::vector<TRowLayout> TTextView::Page() const
+void TTextView::FollowUp(const TEditOutcome& outcome)
 {
-    return FLayout.LayOutPage(*FDocument, FTopRow, ViewHeight());
-}
-
-TTextPos TTextView::PosAtPoint(QPoint point) const
-{
-    return FLayout.PosAt(Page(), point.x() - kMargin + FScrollX, point.y());
-}
-
-int TTextView::CaretTextX() const
-{
-    const TTextPos caret = FCursor.Caret();
-    const TRowLayout row = FLayout.LayOutRow(*FDocument, caret.Row);
-    const int line = TTextLayout::LineOf(row, caret.Column);
-    return FLayout.XOf(row.Text, row.Starts[static_cast<std::size_t>(line)], caret.Column);
-}
-
-QRect TTextView::CaretRect() const
-{
-    const TTextPos caret = FCursor.Caret();
-    if (caret.Row < FTopRow || caret.Row - FTopRow > FLayout.PageLines(ViewHeight())) {
-        return {};
+    if (outcome.ScrollRows != 0) {
+        FScroll.UpdateRange();
+        FScroll.SetTop(FScroll.Top() + outcome.ScrollRows);
     }
-    for (const TRowLayout& r : Page()) {
-        if (r.Row == caret.Row) {
-            const int line = TTextLayout::LineOf(r, caret.Column);
-            const int x =
-                kMargin - FScrollX +
-                FLayout.XOf(r.Text, r.Starts[static_cast<std::size_t>(line)], caret.Column);
-            return {x, r.Top + line * FLayout.LineHeight(), 1, FLayout.LineHeight()};
-        }
+    if (outcome.CaretMoved) {
+        FScroll.MakeVisible(Cursor().Caret());
     }
-    return {};
-}
-
-void TTextView::EnsureCaretVisible()
-{
-    UpdateScrollRange();
-    const TTextPos caret = FCursor.Caret();
-    const int height = ViewHeight();
-    std::int64_t top = FTopRow;
-    if (caret.Row < top) {
-        top = caret.Row;
-    } else if (caret.Row - top >= FLayout.PageLines(height)) {
-        top = FLayout.TopToShowAtBottom(*FDocument, caret, height);
-    } else {
-        const QRect rect = CaretRect();
-        if (rect.isNull() || rect.bottom() >= height) {
-            top = FLayout.TopToShowAtBottom(*FDocument, caret, height);
-        }
+    if (outcome.ScrollRows != 0 || outcome.CaretMoved) {
+        FStayAtEnd = FScroll.AtEnd();
     }
-    SetTopRow(top);
-    if (!FWordWrap) {
-        const int x = CaretTextX();
-        const int width = std::max(1, viewport()->width() - 2 * kMargin);
-        if (x < FScrollX) {
-            FScrollX = std::max(0, x - width / 3);
-        } else if (x >= FScrollX + width) {
-            FScrollX = x - width + width / 3;
-        }
-    }
-}
-
-void TTextView::CaretMoved(bool keepGoal)
-{
-    if (!keepGoal) {
-        FGoalX = -1;
-    }
-    EnsureCaretVisible();
+    SyncScrollBar();
     RestartBlink();
     viewport()->update();
 }
@@ -328,155 +247,30 @@ void TTextView::RestartBlink()
     }
 }
 
-void TTextView::PageBy(int direction, bool extend)
-{
-    if (FGoalX < 0) {
-        FGoalX = CaretTextX();
-    }
-    const int height = ViewHeight();
-    const int lines = FLayout.PageLines(height);
-    std::int64_t rows = lines;
-    if (FWordWrap) {
-        // The rows shown whole, so that a page of long wrapped rows still moves on.
-        rows = 0;
-        for (const TRowLayout& r : Page()) {
-            rows += r.Top + r.Lines() * FLayout.LineHeight() <= height ? 1 : 0;
-        }
-        rows = std::max<std::int64_t>(1, rows);
-    }
-    const TTextPos to = FLayout.MoveLines(*FDocument, FCursor.Caret(), direction * lines, FGoalX);
-    SetTopRow(FTopRow + direction * rows);
-    FCursor.MoveTo(to, extend);
-    CaretMoved(true);
-}
-
-bool TTextView::HandleMoveKey(int key, bool extend, bool ctrl)
-{
-    const TTextPos caret = FCursor.Caret();
-    const bool collapse = !extend && !ctrl && FCursor.HasSelection();
-    TTextPos to = caret;
-    bool keepGoal = false;
-    switch (key) {
-    case Qt::Key_Left:
-        to = collapse ? FCursor.SelFrom()
-             : ctrl   ? FCursor.WordLeft(caret)
-                      : FCursor.CharLeft(caret);
-        break;
-    case Qt::Key_Right:
-        to = collapse ? FCursor.SelTo()
-             : ctrl   ? FCursor.WordRight(caret)
-                      : FCursor.CharRight(caret);
-        break;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (FGoalX < 0) {
-            FGoalX = CaretTextX();
-        }
-        to = FLayout.MoveLines(*FDocument, caret, key == Qt::Key_Up ? -1 : 1, FGoalX);
-        keepGoal = true;
-        break;
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        if (ctrl) {
-            to = key == Qt::Key_Home ? TTextPos{} : FCursor.End();
-        } else {
-            const TRowLayout row = FLayout.LayOutRow(*FDocument, caret.Row);
-            const int line = TTextLayout::LineOf(row, caret.Column);
-            const bool lastLine = line == row.Lines() - 1;
-            to.Column = key == Qt::Key_Home ? row.Starts[static_cast<std::size_t>(line)]
-                        : lastLine          ? row.LineEnd(line)
-                                            : std::max(row.Starts[static_cast<std::size_t>(line)],
-                                                       row.LineEnd(line) - 1);
-        }
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        PageBy(key == Qt::Key_PageUp ? -1 : 1, extend);
-        return true;
-    default:
-        return false;
-    }
-    FCursor.MoveTo(to, extend);
-    CaretMoved(keepGoal);
-    return true;
-}
-
-bool TTextView::HandleKey(QKeyEvent* e)
-{
-    ResolveSelection();
-    FCursor.Clamp();
-    if (e->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-        return true;
-    }
-    if (e->matches(QKeySequence::Copy)) {
-        CopyToClipboard();
-        return true;
-    }
-    if (e->matches(QKeySequence::Cut)) {
-        CutToClipboard();
-        return true;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        PasteFromClipboard();
-        return true;
-    }
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    const bool ctrl = mods.testFlag(Qt::ControlModifier);
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!FWantReturns && !ctrl) {
-            return false; // left to the window, as a dialog's default button would want
-        }
-        InsertText(QStringLiteral("\r\n"));
-        return true;
-    case Qt::Key_Backspace:
-        FCursor.DeleteBackward();
-        CaretMoved(false);
-        return true;
-    case Qt::Key_Delete:
-        FCursor.DeleteForward();
-        CaretMoved(false);
-        return true;
-    default:
-        break;
-    }
-    if (HandleMoveKey(e->key(), mods.testFlag(Qt::ShiftModifier), ctrl)) {
-        return true;
-    }
-    if (!ctrl && !mods.testFlag(Qt::MetaModifier) && IsPrintable(e->text())) {
-        InsertText(e->text());
-        return true;
-    }
-    return false;
-}
-
 bool TTextView::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride) {
-        // Keys this editor uses are not for the window's shortcuts while it has focus.
-        const auto* k = static_cast<QKeyEvent*>(e);
-        const bool plain =
-            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Cut) ||
-            k->matches(QKeySequence::Paste) || k->matches(QKeySequence::SelectAll) ||
-            (plain && IsPrintable(k->text()))) {
-            e->accept();
-            return true;
-        }
+    if (e->type() == QEvent::ShortcutOverride && FEditor.WantsKey(*static_cast<QKeyEvent*>(e))) {
+        // Keys this editor uses are not the window's shortcuts while it has focus.
+        e->accept();
+        return true;
     }
     return QAbstractScrollArea::event(e);
 }
 
 void TTextView::keyPressEvent(QKeyEvent* e)
 {
-    bool used = true;
-    Application->Guard([&] { used = HandleKey(e); });
-    if (!used) {
-        QAbstractScrollArea::keyPressEvent(e);
-    } else {
+    TEditOutcome outcome{true, false, false, 0};
+    Application->Guard([&] {
+        ResolveSelection();
+        outcome = FEditor.Key(*e);
+        if (outcome.Handled) {
+            FollowUp(outcome);
+        }
+    });
+    if (outcome.Handled) {
         e->accept();
+    } else {
+        QAbstractScrollArea::keyPressEvent(e);
     }
 }
 
@@ -485,26 +279,26 @@ void TTextView::paintEvent(QPaintEvent* e)
     QPainter painter(viewport());
     try {
         ResolveSelection();
-        FCursor.Clamp();
+        Cursor().Clamp();
         TPaintState state;
-        state.OriginX = kMargin - FScrollX;
+        state.OriginX = FScroll.OriginX();
         state.Width = viewport()->width();
         if (hasFocus()) {
             // As the system's edit boxes do, the selection shows only while focused:
             // the colours of a pane are not hidden under a selection left by a program.
-            state.SelFrom = FCursor.SelFrom();
-            state.SelTo = FCursor.SelTo();
+            state.SelFrom = Cursor().SelFrom();
+            state.SelTo = Cursor().SelTo();
         }
-        state.Caret = FCursor.Caret();
+        state.Caret = Cursor().Caret();
         state.ShowCaret = hasFocus() && FCaretOn;
-        state.Preedit = FPreedit;
-        state.PreeditCursor = FPreeditCursor;
+        state.Preedit = FEditor.Preedit();
+        state.PreeditCursor = FEditor.PreeditCursor();
         const QPalette& pal = palette();
         state.Text = pal.color(QPalette::Text);
         state.Base = pal.color(QPalette::Base);
         state.Highlight = pal.color(QPalette::Highlight);
         state.HighlightedText = pal.color(QPalette::HighlightedText);
-        FPainter.Paint(painter, e->rect(), FLayout, Page(), *FDocument, state);
+        FPainter.Paint(painter, e->rect(), Layout(), FScroll.Page(), *FDocument, state);
     } catch (...) {
         // A document that cannot give its rows would fail every paint: report once, not
         // again from the paints that the error box itself causes.
@@ -520,12 +314,9 @@ void TTextView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     Application->Guard([this] {
-        const bool atEnd = FTopRow >= FMaxTop;
-        FLayout.SetWrapWidth(FWordWrap ? std::max(1, viewport()->width() - 2 * kMargin) : 0);
-        UpdateScrollRange();
-        if (FFollowEnd && atEnd) {
-            SetTopRow(FMaxTop);
-        }
+        FScroll.SetViewSize(viewport()->width(), viewport()->height());
+        KeepAtEnd();
+        SyncScrollBar();
     });
 }
 
@@ -536,11 +327,11 @@ void TTextView::mousePressEvent(QMouseEvent* e)
     }
     Application->Guard([&] {
         ResolveSelection();
-        FCursor.Clamp();
+        Cursor().Clamp();
         const bool extend = e->modifiers().testFlag(Qt::ShiftModifier);
-        FCursor.MoveTo(PosAtPoint(e->position().toPoint()), extend);
+        Cursor().MoveTo(FScroll.PosAt(e->position().toPoint()), extend);
+        FEditor.ForgetGoal();
         FDragging = true;
-        FGoalX = -1;
         RestartBlink();
         viewport()->update();
     });
@@ -554,15 +345,15 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
     Application->Guard([&] {
         ResolveSelection();
         QPoint p = e->position().toPoint();
-        const int height = ViewHeight();
+        const int height = FScroll.Height();
         // Dragging past an edge scrolls a row a move, so a selection can grow past the page.
         if (p.y() < 0) {
-            SetTopRow(FTopRow - 1);
+            SetTopRow(FScroll.Top() - 1);
         } else if (p.y() >= height) {
-            SetTopRow(FTopRow + 1);
+            SetTopRow(FScroll.Top() + 1);
         }
         p.setY(std::clamp(p.y(), 0, std::max(0, height - 1)));
-        FCursor.MoveTo(PosAtPoint(p), true);
+        Cursor().MoveTo(FScroll.PosAt(p), true);
         viewport()->update();
     });
 }
@@ -581,7 +372,7 @@ void TTextView::mouseDoubleClickEvent(QMouseEvent* e)
     }
     Application->Guard([&] {
         ResolveSelection();
-        FCursor.SelectWordAt(PosAtPoint(e->position().toPoint()));
+        Cursor().SelectWordAt(FScroll.PosAt(e->position().toPoint()));
         FDragging = false;
         viewport()->update();
     });
@@ -597,7 +388,7 @@ void TTextView::wheelEvent(QWheelEvent* e)
         FWheelRest += e->angleDelta().y();
         const int rows = FWheelRest / unit;
         FWheelRest -= rows * unit;
-        SetTopRow(FTopRow - rows);
+        SetTopRow(FScroll.Top() - rows);
     });
     e->accept();
 }
@@ -606,23 +397,8 @@ void TTextView::inputMethodEvent(QInputMethodEvent* e)
 {
     Application->Guard([&] {
         ResolveSelection();
-        FCursor.Clamp();
-        if (e->replacementLength() > 0 && !FCursor.HasSelection()) {
-            const TTextPos caret = FCursor.Caret();
-            const std::int64_t from = caret.Column + e->replacementStart();
-            FCursor.Select({caret.Row, from}, {caret.Row, from + e->replacementLength()});
-        }
-        if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
-            FCursor.Insert(e->commitString());
-        }
-        FPreedit = e->preeditString();
-        FPreeditCursor = static_cast<int>(FPreedit.size());
-        for (const QInputMethodEvent::Attribute& a : e->attributes()) {
-            if (a.type == QInputMethodEvent::Cursor) {
-                FPreeditCursor = std::clamp(a.start, 0, static_cast<int>(FPreedit.size()));
-            }
-        }
-        CaretMoved(false);
+        FEditor.InputMethod(*e);
+        FollowUp({true, true, false, 0});
     });
     e->accept();
 }
@@ -630,32 +406,16 @@ void TTextView::inputMethodEvent(QInputMethodEvent* e)
 QVariant TTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     ResolveSelection();
-    FCursor.Clamp();
-    const TTextPos caret = FCursor.Caret();
-    const TTextPos anchor = FCursor.Anchor();
-    const auto toInt = [](std::int64_t v) {
-        return static_cast<int>(std::min<std::int64_t>(v, INT_MAX));
-    };
+    Cursor().Clamp();
     switch (query) {
-    case Qt::ImEnabled:
-        return true;
     case Qt::ImCursorRectangle:
-        return CaretRect().translated(viewport()->pos());
+        return FScroll.CaretRect(Cursor().Caret()).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
-    case Qt::ImCursorPosition:
-        return toInt(caret.Column);
-    case Qt::ImAnchorPosition:
-        return toInt(anchor.Row == caret.Row ? anchor.Column : caret.Column);
-    case Qt::ImSurroundingText:
-        return FDocument->RowText(caret.Row);
-    case Qt::ImCurrentSelection:
-        return anchor.Row == caret.Row ? FDocument->Text(FCursor.SelFrom(), FCursor.SelTo())
-                                       : QString();
-    case Qt::ImHints:
-        return static_cast<int>(Qt::ImhMultiLine);
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
+    default: {
+        const QVariant answer = FEditor.Query(query);
+        return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
+    }
     }
 }
 
@@ -681,7 +441,8 @@ void TTextView::timerEvent(QTimerEvent* e)
         return;
     }
     FCaretOn = !FCaretOn;
-    Application->Guard([this] { viewport()->update(CaretRect().adjusted(-1, 0, 1, 0)); });
+    Application->Guard(
+        [this] { viewport()->update(FScroll.CaretRect(Cursor().Caret()).adjusted(-1, 0, 1, 0)); });
 }
 
 void TTextView::changeEvent(QEvent* e)

@@ -23,9 +23,9 @@
 // first. Needs the application object: every event handler runs in Application->Guard.
 #pragma once
 
-#include "EditCursor.h"
-#include "TextLayout.h"
+#include "TextEditor.h"
 #include "TextPainter.h"
+#include "TextScroll.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -49,8 +49,8 @@ public:
     bool WordWrap() const { return FWordWrap; }
     void SetWordWrap(bool on);
     // Enter inserts a line break only when true; Ctrl+Enter always does.
-    bool WantReturns() const { return FWantReturns; }
-    void SetWantReturns(bool on) { FWantReturns = on; }
+    bool WantReturns() const { return FEditor.WantReturns(); }
+    void SetWantReturns(bool on) { FEditor.SetWantReturns(on); }
     bool FollowEnd() const { return FFollowEnd; }
     void SetFollowEnd(bool on) { FFollowEnd = on; }
 
@@ -66,13 +66,13 @@ public:
     // Replaces the selection, as typing does.
     void InsertText(const QString& text);
 
-    std::int64_t TopRow() const { return FTopRow; }
+    std::int64_t TopRow() const { return FScroll.Top(); }
     void SetTopRow(std::int64_t row);
-    const TTextLayout& Layout() const { return FLayout; }
+    const TTextLayout& Layout() const { return FScroll.Layout(); }
     // Takes in the document's changes now rather than on the next turn of the loop.
     void Refresh();
 
-    static constexpr std::int64_t kMaxCopyChars = std::int64_t{32} << 20;
+    static constexpr std::int64_t kMaxCopyChars = TTextEditor::kMaxCopyChars;
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -80,10 +80,9 @@ protected:
     // For a view that keeps its selection in another form until it is needed: called
     // before the view reads or changes the cursor.
     virtual void ResolveSelection() const {}
-    TEditCursor& Cursor() const { return FCursor; }
+    TEditCursor& Cursor() const { return FEditor.Cursor(); }
     // O(1): asks for a Refresh on the next turn of the event loop.
     void ScheduleRefresh();
-    void ResetHorizontalScroll() { FScrollX = 0; }
 
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -102,39 +101,29 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    bool HandleKey(QKeyEvent* e);
-    bool HandleMoveKey(int key, bool extend, bool ctrl);
     void ApplyFont();
-    void UpdateScrollRange();
     void SyncScrollBar();
-    void EnsureCaretVisible();
-    void CaretMoved(bool keepGoal);
-    void PageBy(int direction, bool extend);
-    int CaretTextX() const;
-    int ViewHeight() const;
-    std::vector<TRowLayout> Page() const;
-    TTextPos PosAtPoint(QPoint point) const;
-    QRect CaretRect() const;
+    // With FollowEnd, scrolls to the end when the user last left the view there.
+    void KeepAtEnd();
+    // Shows the caret after an action, scrolling first by the rows it asks for.
+    void FollowUp(const TEditOutcome& outcome);
     void RestartBlink();
 
     TTextDocument* FDocument;
-    mutable TEditCursor FCursor;
-    TTextLayout FLayout;
+    TTextScroll FScroll;
+    // Mutable: a selection kept in another form is resolved on reading (ResolveSelection).
+    mutable TTextEditor FEditor;
     TTextPainter FPainter;
-    std::int64_t FTopRow = 0;
-    std::int64_t FMaxTop = 0;
-    int FScrollX = 0;
-    int FGoalX = -1;
     int FWheelRest = 0;
     bool FWordWrap = false;
-    bool FWantReturns = true;
     bool FFollowEnd = false;
+    // Whether the user last left the view at the end. Judged only when the user
+    // scrolls, never on a resize or a refresh, when the old page may be meaningless.
+    bool FStayAtEnd = true;
     bool FRefreshPending = false;
     bool FSyncingBar = false;
     bool FDragging = false;
     bool FCaretOn = true;
     bool FInPaintError = false;
-    QString FPreedit;
-    int FPreeditCursor = 0;
     QBasicTimer FBlink;
 };

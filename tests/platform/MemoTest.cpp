@@ -55,6 +55,23 @@ TEST(Memo, FollowsTheNewestEntryUntilTheUserScrollsAway)
     EXPECT_EQ(m.Memo.TopRow(), m.LastTop());
 }
 
+TEST(Memo, FilledBeforeItIsFirstLaidOutItStillOpensAtTheEnd)
+{
+    TMemo memo;
+    for (int i = 0; i < 50; ++i) {
+        memo.Store().Append(kStamp, QStringLiteral("ファイルを/tmp/とても長い名前のファイル名/"
+                                                   "sample.binに設定しました。"));
+    }
+    QApplication::processEvents();
+    memo.resize(400, 60);
+    memo.show();
+    QApplication::processEvents();
+    const std::int64_t lastTop =
+        memo.Layout().MaxTopRow(memo.Document(), memo.viewport()->height());
+    ASSERT_GT(lastTop, 40);
+    EXPECT_EQ(memo.TopRow(), lastTop);
+}
+
 TEST(Memo, WrapsAndTakesEnterAsALineBreak)
 {
     TShownMemo m;

@@ -314,6 +314,18 @@ TEST(TextView, WordWrapMovesTheCaretByPaintedLinesButScrollsByRows)
     EXPECT_EQ(v.View.horizontalScrollBar()->isVisible(), false);
 }
 
+TEST(TextView, WithoutWrapTheTextSlidesSidewaysToKeepTheCaretInView)
+{
+    TVectorView v(QStringList{QString(200, u'a'), QStringLiteral("b")});
+    QWidget* port = v.View.viewport();
+    QTest::keyClick(&v.View, Qt::Key_End);
+    QTest::mouseClick(port, Qt::LeftButton, {}, v.At(0, 0));
+    EXPECT_GT(v.View.CaretPos().Column, 100) << "the left edge now shows the row's far end";
+    QTest::keyClick(&v.View, Qt::Key_Home);
+    QTest::mouseClick(port, Qt::LeftButton, {}, v.At(0, 3));
+    EXPECT_EQ(v.View.CaretPos(), (TTextPos{0, 3}));
+}
+
 TEST(TextView, InputMethodCommitsTextAndComposesWithoutEditing)
 {
     TVectorView v(Rows({u"ab"}));
