@@ -54,6 +54,11 @@ QStringList FormsFixture::LogMessages() const
             break;
         }
         const auto match = stamp.match(text);
+        if (!match.hasMatch() && !out.isEmpty()) {
+            // A message that held a line break goes on in the next row.
+            out.last() += u'\n' + text;
+            continue;
+        }
         EXPECT_TRUE(match.hasMatch()) << "no time stamp: " << text.toStdString();
         out.append(text.mid(match.capturedLength()));
     }

@@ -23,7 +23,8 @@ protected:
     // would be (an error ends up in RecordedErrors()).
     void Load(int side, const QByteArray& bytes, const QString& name = QString());
 
-    // The log's entries without their time stamps (the heading row excluded).
+    // The log's entries without their time stamps (the heading row excluded); a row
+    // without a stamp continues the entry before it.
     QStringList LogMessages() const;
     QString Panel(int i) const;
 

@@ -130,6 +130,7 @@ TEST_P(OddNames, LoadAndAreLoggedUnchanged)
     Application->Guard([&] { Form1->FileOpen(path, 1); });
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 2);
+    // A break inside a name shows as a break in the log; the text is the name unchanged.
     EXPECT_EQ(LogMessages(),
               QStringList{QStringLiteral("ファイルを") + path + QStringLiteral("に設定しました。")});
 }
@@ -157,7 +158,8 @@ TEST_F(HostileFiles, AFileLockedByAnotherProcessIsRefusedUntilItIsReleased)
     const QString path = MakeFile(QStringLiteral("locked.bin"), PatternBytes(40, 1));
     QProcess holder;
     holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-x"), path, QStringLiteral("-c"), QStringLiteral("echo held; sleep 60")});
+                 {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
+                  QStringLiteral("echo held; sleep 20")});
     ASSERT_TRUE(holder.waitForReadyRead(10000)) << "flock(1) is needed for this test";
     Application->Guard([&] { Form1->FileOpen(path, 1); });
     EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + path +
