@@ -353,10 +353,12 @@ void TLineColours::Splice(std::int64_t row, std::int64_t count, std::vector<TRun
     if (first > 0 && first < FRuns.size() && TryMerge(FRuns[first - 1], FRuns[first])) {
         FRuns.erase(FRuns.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    std::int64_t next = 0;
-    for (TRun& r : FRuns) {
-        r.First = next;
-        next += r.Count;
+    // Runs before the splice keep their places; only those from it on move.
+    const std::size_t from = first > 0 ? first - 1 : 0;
+    std::int64_t next = first > 0 && from < FRuns.size() ? FRuns[from].First : 0;
+    for (std::size_t i = from; i < FRuns.size(); ++i) {
+        FRuns[i].First = next;
+        next += FRuns[i].Count;
     }
     while (!FRuns.empty() && FRuns.back().Kind == TKind::Uniform && FRuns.back().Value == 0) {
         FRuns.pop_back();
