@@ -84,5 +84,10 @@ public:
 
 private:
     struct TImpl;
+
+    // Colours the columns [c0, c1) of a row of len characters.
+    void ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, std::int64_t c1,
+                   TColor color);
+
     std::unique_ptr<TImpl> FImpl;
 };

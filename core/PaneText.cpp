@@ -1,0 +1,307 @@
+#include "PaneText.h"
+
+#include "DumpFormat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace {
+// A rough cost of one string besides its characters: the header of its shared data
+// and the allocator's bookkeeping.
+constexpr std::int64_t kStringOverhead = 32;
+
+std::int64_t LineChars(const QString& s)
+{
+    return s.size() + 2;
+}
+} // namespace
+
+TPaneText::TPaneText() = default;
+TPaneText::~TPaneText() = default;
+
+void TPaneText::AppendDump(const std::uint8_t* bytes)
+{
+    if (FSegments.empty() || !FSegments.back().IsDump() ||
+        FSegments.back().PoolFirst + FSegments.back().Lines != FPoolLines) {
+        TSegment seg;
+        seg.FirstLine = FLineCount;
+        seg.FirstChar = FLinesChars;
+        seg.PoolFirst = FPoolLines;
+        FSegments.push_back(std::move(seg));
+    }
+    if (FPoolLines == static_cast<std::int64_t>(FBlocks.size()) * kBlockLines) {
+        // Blocks are allocated at their exact size: a growing array would need twice
+        // the memory while it moves.
+        FBlocks.emplace_back(new std::uint8_t[kBlockLines * 16]);
+    }
+    std::memcpy(FBlocks.back().get() + (FPoolLines & (kBlockLines - 1)) * 16, bytes, 16);
+    TSegment& seg = FSegments.back();
+    ++FPoolLines;
+    ++seg.Lines;
+    seg.Chars += kDumpLineStride;
+    ++FLineCount;
+    FLinesChars += kDumpLineStride;
+}
+
+void TPaneText::AppendLine(QString line)
+{
+    const std::int64_t chars = LineChars(line);
+    if (FSegments.empty() || FSegments.back().IsDump() ||
+        FSegments.back().Text.size() >= kTextSegmentLines) {
+        TSegment seg;
+        seg.FirstLine = FLineCount;
+        seg.FirstChar = FLinesChars;
+        seg.Text.reserve(4);
+        FSegments.push_back(std::move(seg));
+    }
+    TSegment& seg = FSegments.back();
+    seg.Text.push_back(std::move(line));
+    ++seg.Lines;
+    seg.Chars += chars;
+    ++FLineCount;
+    FLinesChars += chars;
+}
+
+void TPaneText::EndTail()
+{
+    QString tail = std::move(FTail);
+    FTail = QString();
+    AppendLine(std::move(tail));
+}
+
+QString TPaneText::RowText(std::int64_t row) const
+{
+    if (row >= FLineCount) {
+        return FTail;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(row)];
+    const std::int64_t offset = row - seg.FirstLine;
+    if (seg.IsDump()) {
+        return DumpText(PoolLine(seg.PoolFirst + offset), kDumpBytesPerLine);
+    }
+    return seg.Text[static_cast<std::size_t>(offset)];
+}
+
+std::int64_t TPaneText::RowLength(std::int64_t row) const
+{
+    if (row >= FLineCount) {
+        return FTail.size();
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(row)];
+    if (seg.IsDump()) {
+        return kDumpLineChars;
+    }
+    return seg.Text[static_cast<std::size_t>(row - seg.FirstLine)].size();
+}
+
+std::int64_t TPaneText::RowStart(std::int64_t row) const
+{
+    if (row >= FLineCount) {
+        return FLinesChars;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(row)];
+    const std::int64_t offset = row - seg.FirstLine;
+    if (seg.IsDump()) {
+        return seg.FirstChar + offset * kDumpLineStride;
+    }
+    std::int64_t pos = seg.FirstChar;
+    for (std::int64_t i = 0; i < offset; ++i) {
+        pos += LineChars(seg.Text[static_cast<std::size_t>(i)]);
+    }
+    return pos;
+}
+
+TTextPos TPaneText::PosOf(std::int64_t position) const
+{
+    if (position >= FLinesChars) {
+        return {FLineCount, std::min<std::int64_t>(position - FLinesChars, FTail.size())};
+    }
+    const TSegment& seg = FSegments[SegmentOfChar(position)];
+    std::int64_t offset = position - seg.FirstChar;
+    if (seg.IsDump()) {
+        return {seg.FirstLine + offset / kDumpLineStride,
+                std::min<std::int64_t>(offset % kDumpLineStride, kDumpLineChars)};
+    }
+    std::int64_t row = seg.FirstLine;
+    for (const QString& line : seg.Text) {
+        if (offset < LineChars(line)) {
+            return {row, std::min<std::int64_t>(offset, line.size())};
+        }
+        offset -= LineChars(line);
+        ++row;
+    }
+    return {FLineCount, 0}; // not reached: the segment holds the position
+}
+
+const std::uint8_t* TPaneText::DumpBytes(std::int64_t line) const
+{
+    if (line < 0 || line >= FLineCount) {
+        return nullptr;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(line)];
+    return seg.IsDump() ? PoolLine(seg.PoolFirst + line - seg.FirstLine) : nullptr;
+}
+
+std::int64_t TPaneText::DumpRun(std::int64_t line) const
+{
+    if (line < 0 || line >= FLineCount) {
+        return 0;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(line)];
+    return seg.IsDump() ? seg.FirstLine + seg.Lines - line : 0;
+}
+
+void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows)
+{
+    if (last >= FLineCount) {
+        FTail = std::move(rows.back());
+        rows.pop_back();
+        ReplaceLines(first, FLineCount, std::move(rows));
+    } else {
+        ReplaceLines(first, last + 1, std::move(rows));
+    }
+}
+
+void TPaneText::Clear()
+{
+    std::vector<TSegment>().swap(FSegments);
+    std::vector<std::unique_ptr<std::uint8_t[]>>().swap(FBlocks);
+    FPoolLines = 0;
+    FLineCount = 0;
+    FLinesChars = 0;
+    FTail = QString();
+    FCached = 0;
+}
+
+std::int64_t TPaneText::MemoryUsage() const
+{
+    auto bytes = static_cast<std::int64_t>(FBlocks.size()) * kBlockLines * 16 +
+                 static_cast<std::int64_t>(FBlocks.capacity() * sizeof(FBlocks[0]) +
+                                           FSegments.capacity() * sizeof(TSegment));
+    for (const TSegment& seg : FSegments) {
+        bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
+        for (const QString& s : seg.Text) {
+            bytes += s.capacity() * 2 + kStringOverhead;
+        }
+    }
+    return bytes + FTail.capacity() * 2 + kStringOverhead;
+}
+
+std::size_t TPaneText::SegmentOfLine(std::int64_t line) const
+{
+    for (std::size_t k = FCached; k < FSegments.size() && k <= FCached + 1; ++k) {
+        if (line >= FSegments[k].FirstLine && line - FSegments[k].FirstLine < FSegments[k].Lines) {
+            FCached = k;
+            return k;
+        }
+    }
+    auto it =
+        std::upper_bound(FSegments.begin(), FSegments.end(), line,
+                         [](std::int64_t l, const TSegment& seg) { return l < seg.FirstLine; });
+    FCached = static_cast<std::size_t>(it - FSegments.begin()) - 1;
+    return FCached;
+}
+
+std::size_t TPaneText::SegmentOfChar(std::int64_t position) const
+{
+    for (std::size_t k = FCached; k < FSegments.size() && k <= FCached + 1; ++k) {
+        if (position >= FSegments[k].FirstChar &&
+            position - FSegments[k].FirstChar < FSegments[k].Chars) {
+            FCached = k;
+            return k;
+        }
+    }
+    auto it =
+        std::upper_bound(FSegments.begin(), FSegments.end(), position,
+                         [](std::int64_t p, const TSegment& seg) { return p < seg.FirstChar; });
+    FCached = static_cast<std::size_t>(it - FSegments.begin()) - 1;
+    return FCached;
+}
+
+std::size_t TPaneText::Split(std::int64_t line)
+{
+    if (line >= FLineCount) {
+        return FSegments.size();
+    }
+    const std::size_t k = SegmentOfLine(line);
+    TSegment& seg = FSegments[k];
+    const std::int64_t offset = line - seg.FirstLine;
+    if (offset == 0) {
+        return k;
+    }
+    TSegment rest;
+    rest.FirstLine = line;
+    rest.Lines = seg.Lines - offset;
+    if (seg.IsDump()) {
+        rest.PoolFirst = seg.PoolFirst + offset;
+        rest.Chars = rest.Lines * kDumpLineStride;
+    } else {
+        const auto from = seg.Text.begin() + offset;
+        rest.Text.assign(std::make_move_iterator(from), std::make_move_iterator(seg.Text.end()));
+        seg.Text.erase(from, seg.Text.end());
+        for (const QString& s : rest.Text) {
+            rest.Chars += LineChars(s);
+        }
+    }
+    seg.Lines = offset;
+    seg.Chars -= rest.Chars;
+    rest.FirstChar = seg.FirstChar + seg.Chars;
+    FSegments.insert(FSegments.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(rest));
+    return k + 1;
+}
+
+void TPaneText::ReplaceLines(std::int64_t first, std::int64_t end, std::vector<QString> lines)
+{
+    const std::size_t from = Split(first);
+    const std::size_t to = Split(end);
+    FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(from),
+                    FSegments.begin() + static_cast<std::ptrdiff_t>(to));
+
+    std::vector<TSegment> added;
+    for (QString& line : lines) {
+        if (added.empty() || added.back().Text.size() >= kTextSegmentLines) {
+            added.emplace_back();
+        }
+        added.back().Chars += LineChars(line);
+        added.back().Text.push_back(std::move(line));
+        ++added.back().Lines;
+    }
+    FSegments.insert(FSegments.begin() + static_cast<std::ptrdiff_t>(from),
+                     std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+
+    // Join short text segments that now meet, so that repeated edits in one place do
+    // not leave a trail of one-line segments.
+    auto joinAt = [this](std::size_t k) {
+        if (k == 0 || k >= FSegments.size()) {
+            return;
+        }
+        TSegment& a = FSegments[k - 1];
+        TSegment& b = FSegments[k];
+        if (a.IsDump() || b.IsDump() || a.Text.size() + b.Text.size() > kTextSegmentLines) {
+            return;
+        }
+        a.Text.insert(a.Text.end(), std::make_move_iterator(b.Text.begin()),
+                      std::make_move_iterator(b.Text.end()));
+        a.Lines += b.Lines;
+        a.Chars += b.Chars;
+        FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(k));
+    };
+    joinAt(from + added.size());
+    joinAt(from);
+
+    std::int64_t line = 0;
+    std::int64_t chars = 0;
+    for (std::size_t k = from > 0 ? from - 1 : 0; k < FSegments.size(); ++k) {
+        if (k > 0) {
+            line = FSegments[k - 1].FirstLine + FSegments[k - 1].Lines;
+            chars = FSegments[k - 1].FirstChar + FSegments[k - 1].Chars;
+        }
+        FSegments[k].FirstLine = line;
+        FSegments[k].FirstChar = chars;
+    }
+    FLineCount = FSegments.empty() ? 0 : FSegments.back().FirstLine + FSegments.back().Lines;
+    FLinesChars = FSegments.empty() ? 0 : FSegments.back().FirstChar + FSegments.back().Chars;
+    FCached = 0;
+}

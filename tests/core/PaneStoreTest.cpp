@@ -1,0 +1,406 @@
+#include "PaneStore.h"
+#include "DumpFormat.h"
+#include "Exception.h"
+#include "ParamName.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QString kLimitMessage = QStringLiteral("RichEdit での行の挿入エラー");
+
+// The pane as plainly as it can be said: the whole text with "\r\n" breaks, one colour
+// per character, and for each row whether it is an untouched 16-byte dump line.
+class TModel
+{
+public:
+    std::u16string Text;
+    std::vector<TColor> Colours;
+    std::vector<bool> DumpRow{false};
+    std::int64_t Limit = TPaneStore::kDefaultTextLimit;
+
+    // Row starts, remade after every change.
+    std::vector<std::int64_t> Starts{0};
+
+    static std::u16string Normalise(const QString& text)
+    {
+        std::u16string out;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c == u'\r' || c == u'\n') {
+                out += u"\r\n";
+                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                    ++i;
+                }
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+
+    void Reindex()
+    {
+        Starts.assign(1, 0);
+        for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
+            if (Text[i] == u'\r' && Text[i + 1] == u'\n') {
+                Starts.push_back(static_cast<std::int64_t>(i) + 2);
+            }
+        }
+    }
+    std::int64_t Rows() const { return static_cast<std::int64_t>(Starts.size()); }
+    std::int64_t Len() const { return static_cast<std::int64_t>(Text.size()); }
+    std::int64_t RowLen(std::int64_t r) const
+    {
+        return (r + 1 < Rows() ? Starts[r + 1] - 2 : Len()) - Starts[r];
+    }
+    std::u16string Row(std::int64_t r) const { return Text.substr(Starts[r], RowLen(r)); }
+    std::int64_t Count() const { return Rows() - 1 + (RowLen(Rows() - 1) > 0 ? 1 : 0); }
+
+    TTextPos Clamp(TTextPos p) const
+    {
+        TTextPos r{std::clamp<std::int64_t>(p.Row, 0, Rows() - 1), 0};
+        r.Column =
+            p.Row >= Rows() ? RowLen(r.Row) : std::clamp<std::int64_t>(p.Column, 0, RowLen(r.Row));
+        return r;
+    }
+    std::int64_t PositionOf(TTextPos p) const
+    {
+        p = Clamp(p);
+        return Starts[p.Row] + p.Column;
+    }
+    TTextPos PosOf(std::int64_t pos) const
+    {
+        pos = std::clamp<std::int64_t>(pos, 0, Len());
+        const auto row = std::upper_bound(Starts.begin(), Starts.end(), pos) - Starts.begin() - 1;
+        return {row, std::min(pos - Starts[row], RowLen(row))};
+    }
+
+    // False when the text limit refuses the line.
+    bool Add(const QString& line, bool dump = false)
+    {
+        std::u16string added = Normalise(line) + u"\r\n";
+        const bool endTail = RowLen(Rows() - 1) > 0;
+        if (endTail) {
+            added = u"\r\n" + added;
+        }
+        if (Len() + static_cast<std::int64_t>(added.size()) > Limit) {
+            return false;
+        }
+        const std::int64_t tailRow = Rows() - 1;
+        Insert(Len(), added);
+        DumpRow.resize(Starts.size(), false);
+        DumpRow[tailRow] = dump && !endTail;
+        return true;
+    }
+
+    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
+    {
+        from = Clamp(from);
+        to = Clamp(to);
+        if (to < from) {
+            std::swap(from, to);
+        }
+        const std::u16string ins = Normalise(text);
+        const std::int64_t a = PositionOf(from);
+        const std::int64_t b = PositionOf(to);
+        if (Len() - (b - a) + static_cast<std::int64_t>(ins.size()) > Limit ||
+            (a == b && ins.empty())) {
+            return from;
+        }
+        Text.erase(a, b - a);
+        Colours.erase(Colours.begin() + a, Colours.begin() + b);
+        const auto breaks = std::count(ins.begin(), ins.end(), u'\n');
+        DumpRow.erase(DumpRow.begin() + from.Row, DumpRow.begin() + to.Row + 1);
+        DumpRow.insert(DumpRow.begin() + from.Row, breaks + 1, false);
+        Insert(a, ins);
+        return PosOf(a + static_cast<std::int64_t>(ins.size()));
+    }
+
+    void SetColor(std::int64_t start, std::int64_t length, TColor c)
+    {
+        start = std::max<std::int64_t>(start, 0);
+        for (std::int64_t i = start; length > 0 && i < Len() && i - start < length; ++i) {
+            Colours[i] = c;
+        }
+    }
+
+    bool IsBreak(std::int64_t pos) const { return Text[pos] == u'\r' || Text[pos] == u'\n'; }
+
+    void RowColours(std::int64_t r, std::vector<TColourSpan>& out) const
+    {
+        out.clear();
+        for (std::int64_t c = 0; c < RowLen(r); ++c) {
+            const TColor col = Colours[Starts[r] + c];
+            if (col == clDefault) {
+                continue;
+            }
+            if (!out.empty() && out.back().Color == col &&
+                out.back().Start + out.back().Length == c) {
+                ++out.back().Length;
+            } else {
+                out.push_back({c, 1, col});
+            }
+        }
+    }
+
+    void Clear()
+    {
+        Text.clear();
+        Colours.clear();
+        DumpRow.assign(1, false);
+        Reindex();
+    }
+
+private:
+    void Insert(std::int64_t at, const std::u16string& s)
+    {
+        Text.insert(at, s);
+        Colours.insert(Colours.begin() + at, s.size(), clDefault);
+        Reindex();
+    }
+};
+
+QString Q(const std::u16string& s)
+{
+    return QString::fromStdU16String(s);
+}
+
+void ExpectSame(const TPaneStore& store, const TModel& m)
+{
+    ASSERT_EQ(store.TextLength(), m.Len());
+    ASSERT_EQ(store.RowCount(), m.Rows());
+    ASSERT_EQ(store.Count(), m.Count());
+    for (std::int64_t i : {std::int64_t{-1}, m.Count(), m.Count() + 1, std::int64_t{1} << 40}) {
+        EXPECT_EQ(store.Line(i), QString()) << "line " << i;
+    }
+    std::vector<TColourSpan> got;
+    std::vector<TColourSpan> want;
+    for (std::int64_t r = 0; r < m.Rows(); ++r) {
+        const QString row = Q(m.Row(r));
+        ASSERT_EQ(store.RowText(r), row) << "row " << r;
+        ASSERT_EQ(store.RowLength(r), row.size()) << "row " << r;
+        if (r < m.Count()) {
+            ASSERT_EQ(store.Line(r), row) << "line " << r;
+        }
+        const std::uint8_t* bytes = store.DumpBytes(r);
+        ASSERT_EQ(bytes != nullptr, static_cast<bool>(m.DumpRow[r])) << "row " << r;
+        if (bytes) {
+            ASSERT_EQ(DumpText(bytes, 16), row) << "row " << r;
+        }
+        for (std::int64_t c : {std::int64_t{-1}, std::int64_t{0}, m.RowLen(r), m.RowLen(r) + 2}) {
+            ASSERT_EQ(store.PositionOf({r, c}), m.PositionOf({r, c})) << r << "," << c;
+        }
+        store.RowColours(r, got);
+        m.RowColours(r, want);
+        ASSERT_EQ(got, want) << "row " << r;
+    }
+    EXPECT_EQ(store.PositionOf({m.Rows() + 3, 0}), m.Len());
+    EXPECT_EQ(store.DumpBytes(-1), nullptr);
+    EXPECT_EQ(store.DumpBytes(m.Rows()), nullptr);
+    for (std::int64_t p = -2; p <= m.Len() + 2; ++p) {
+        ASSERT_EQ(store.PosOf(p), m.PosOf(p)) << "position " << p;
+        if (p >= 0 && p < m.Len() && !m.IsBreak(p)) {
+            ASSERT_EQ(store.ColorAt(p), m.Colours[p]) << "position " << p;
+        }
+    }
+    EXPECT_EQ(store.ColorAt(-1), clDefault);
+    EXPECT_EQ(store.ColorAt(m.Len()), clDefault);
+}
+
+struct TSeed
+{
+    const char* Name;
+    std::uint32_t Seed;
+    std::int64_t Limit;
+};
+
+void PrintTo(const TSeed& s, std::ostream* os)
+{
+    *os << s.Name;
+}
+
+class PaneStoreDifferential : public testing::TestWithParam<TSeed>
+{
+};
+
+// Random sessions of loading, comparing-style colouring, arbitrary colouring and
+// editing, checked against the model after every step.
+TEST_P(PaneStoreDifferential, MatchesThePlainModel)
+{
+    std::mt19937 rng(GetParam().Seed);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
+    TPaneStore store;
+    TModel m;
+    store.SetTextLimit(GetParam().Limit);
+    m.Limit = GetParam().Limit;
+
+    const TColor colours[] = {clRed, clBlue, clBlack, 0x00123456u, clDefault};
+    auto randomText = [&] {
+        static const char16_t* const parts[] = {u"A",    u"b",  u"3 ", u"\u3042",
+                                                u"\r\n", u"\n", u"\r"};
+        QString s;
+        const std::int64_t n = pick(0, 6);
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto k = pick(0, 9);
+            s += QString::fromUtf16(parts[k < 4 ? k : (k < 8 ? 0 : k - 4)]);
+        }
+        return s;
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        const std::uint64_t revision = store.Revision();
+        const std::u16string textBefore = m.Text;
+        const std::vector<TColor> coloursBefore = m.Colours;
+        const auto op = pick(0, 99);
+        if (op < 30) {
+            // A burst of dump lines, now and then ending as a file does.
+            const auto lines = pick(1, 12);
+            for (std::int64_t i = 0; i < lines; ++i) {
+                std::uint8_t bytes[16];
+                for (std::uint8_t& b : bytes) {
+                    b = static_cast<std::uint8_t>(pick(0, 255));
+                }
+                const int n = pick(0, 9) == 0 ? static_cast<int>(pick(0, 15)) : 16;
+                const QString text = DumpText(bytes, n);
+                const bool accepted = m.Add(text, n == 16);
+                try {
+                    store.AddDump(bytes, n);
+                    ASSERT_TRUE(accepted) << "step " << step;
+                } catch (const EOutOfResources& e) {
+                    ASSERT_FALSE(accepted) << "step " << step;
+                    EXPECT_EQ(e.Message(), kLimitMessage);
+                    break;
+                }
+            }
+        } else if (op < 36) {
+            const QString text = randomText();
+            const bool accepted = m.Add(text);
+            try {
+                store.Add(text);
+                ASSERT_TRUE(accepted);
+            } catch (const EOutOfResources&) {
+                ASSERT_FALSE(accepted);
+            }
+        } else if (op < 56) {
+            const TTextPos from{pick(-1, m.Rows()), pick(-1, 52)};
+            const TTextPos to = pick(0, 2) == 0 ? from : TTextPos{pick(-1, m.Rows()), pick(-1, 52)};
+            const QString text = randomText();
+            ASSERT_EQ(store.Replace(from, to, text), m.Replace(from, to, text)) << "step " << step;
+        } else if (op < 70 && m.Count() > 0) {
+            // As the comparator colours a line: whole and blue, or cell by cell.
+            const auto line = pick(0, m.Count() - 1);
+            if (pick(0, 1) == 0) {
+                store.SetColor(50 * line, 48, clBlue);
+                m.SetColor(50 * line, 48, clBlue);
+            } else {
+                for (std::int64_t j = 0; j < 16; ++j) {
+                    const TColor c = pick(0, 3) == 0 ? clRed : clBlue;
+                    store.SetColor(50 * line + 3 * j, 3, c);
+                    m.SetColor(50 * line + 3 * j, 3, c);
+                }
+            }
+        } else if (op < 78) {
+            // Whole cells over a few lines, as a mask can hold them.
+            const std::int64_t start = 3 * pick(0, m.Len() / 3 + 1);
+            const std::int64_t length = 3 * pick(0, 40);
+            const TColor c = colours[pick(0, 4) == 0 ? 4 : pick(0, 1)];
+            store.SetColor(start, length, c);
+            m.SetColor(start, length, c);
+        } else if (op < 97) {
+            const std::int64_t start = pick(-5, m.Len() + 5);
+            const std::int64_t length = pick(-2, 120);
+            const TColor c = colours[pick(0, 4)];
+            store.SetColor(start, length, c);
+            m.SetColor(start, length, c);
+        } else {
+            store.Clear();
+            m.Clear();
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(store, m)) << "after step " << step << " op " << op;
+        if (m.Text != textBefore || m.Colours != coloursBefore) {
+            ASSERT_GT(store.Revision(), revision) << "step " << step << " op " << op;
+        }
+        if (m.Len() > 4000) {
+            store.Clear();
+            m.Clear();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PaneStore, PaneStoreDifferential,
+                         testing::Values(TSeed{"Seed1", 1, TPaneStore::kDefaultTextLimit},
+                                         TSeed{"Seed2", 2, TPaneStore::kDefaultTextLimit},
+                                         TSeed{"Seed3", 3, TPaneStore::kDefaultTextLimit},
+                                         TSeed{"Seed4", 4, TPaneStore::kDefaultTextLimit},
+                                         TSeed{"Seed5Limit900", 5, 900},
+                                         TSeed{"Seed6Limit2500", 6, 2500}),
+                         TParamName());
+
+// Thousands of lines, so that long runs of equal and of varying line colours, long
+// stretches of text lines and edits inside them all occur; checked after every edit.
+TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
+{
+    std::mt19937 rng(7);
+    auto pick = [&](std::int64_t lo, std::int64_t hi) {
+        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
+    };
+    TPaneStore store;
+    TModel m;
+    for (int i = 0; i < 150; ++i) {
+        const QString line = QString::number(i);
+        store.Add(line);
+        m.Add(line);
+    }
+    std::uint8_t bytes[16];
+    for (int i = 0; i < 5000; ++i) {
+        for (std::uint8_t& b : bytes) {
+            b = static_cast<std::uint8_t>(pick(0, 255));
+        }
+        store.AddDump(bytes, 16);
+        m.Add(DumpText(bytes, 16), true);
+    }
+    store.AddDump(bytes, 5);
+    m.Add(DumpText(bytes, 5));
+
+    // Distinct cell masks on most lines, then stretches of whole blue lines with an
+    // occasional differing one, as a comparison leaves them (cells counted from each
+    // line's own start, since the text lines before the dump are short).
+    for (std::int64_t line = 0; line < m.Count(); ++line) {
+        const bool varying = line < 4600 ? pick(0, 9) != 0 : pick(0, 40) == 0;
+        const std::int64_t at = m.PositionOf({line, 0});
+        if (!varying) {
+            store.SetColor(at, 48, clBlue);
+            m.SetColor(at, 48, clBlue);
+            continue;
+        }
+        for (std::int64_t j = 0; j < 16; ++j) {
+            const TColor c = pick(0, 2) == 0 ? clRed : clBlue;
+            store.SetColor(at + 3 * j, 3, c);
+            m.SetColor(at + 3 * j, 3, c);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectSame(store, m));
+
+    for (int step = 0; step < 20; ++step) {
+        const std::int64_t row = pick(0, 4) == 0 ? pick(0, 150) : pick(0, m.Rows() - 1);
+        const TTextPos from{row, pick(0, 50)};
+        const TTextPos to{row + pick(0, 3), pick(0, 50)};
+        const QString text = pick(0, 2) == 0 ? QStringLiteral("x\r\nyz") : QStringLiteral("q");
+        ASSERT_EQ(store.Replace(from, to, text), m.Replace(from, to, text));
+        const std::int64_t line = pick(0, m.Count() - 1);
+        const std::int64_t at = m.PositionOf({line, 3 * pick(0, 15)});
+        store.SetColor(at, 3, clRed);
+        m.SetColor(at, 3, clRed);
+        ASSERT_NO_FATAL_FAILURE(ExpectSame(store, m)) << "after edit " << step;
+    }
+}
+
+} // namespace
