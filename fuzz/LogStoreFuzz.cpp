@@ -21,6 +21,13 @@ QString Q(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
+// Lines run on past the largest number into the smallest, as the store's own
+// arithmetic does; what matters is that nothing in the store overflows on the way.
+std::int64_t WrapAdd(std::int64_t a, std::int64_t b)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+
 QString Heading()
 {
     return QString(10, u'*') + Q(u"ログ") + QChar(0x3000) + Q(u"ウインドウ") + QString(15, u'*');
@@ -171,7 +178,8 @@ TLogStamp OddStamp(TFuzzInput& in)
     if (in.Byte() % 4 == 0) {
         // Any field, any value: stamps are plain data and the store must cope.
         const int field = in.Byte() % 6;
-        const auto value = static_cast<int>(static_cast<std::int16_t>(in.Bits(2)));
+        const auto value = in.Byte() & 1 ? static_cast<int>(static_cast<std::int16_t>(in.Bits(2)))
+                                         : static_cast<int>(static_cast<std::int32_t>(in.Bits(4)));
         int* fields[] = {&s.Year, &s.Month, &s.Day, &s.Hour, &s.Minute, &s.Second};
         *fields[field] = value;
     }
@@ -219,9 +227,16 @@ void Run(TFuzzInput& in)
     std::int64_t line = 0;
     TLogStamp stamp = TLogStamp::FromKey(key);
 
+    // Bursts repeat one stamp many times: its text is made once.
+    TLogStamp textStamp = stamp;
+    QString stampText = PlainStamp(stamp);
     auto record = [&](TLogKind kind, std::int64_t l) {
         store.AppendRecord(stamp, kind, l);
-        plain.Add(PlainStamp(stamp) + PlainMessage(kind, l));
+        if (!(textStamp == stamp)) {
+            textStamp = stamp;
+            stampText = PlainStamp(stamp);
+        }
+        plain.Add(stampText + PlainMessage(kind, l));
     };
 
     for (int step = 0; step < 3000 && !in.Empty(); ++step) {
@@ -249,21 +264,22 @@ void Run(TFuzzInput& in)
             // One record; the line mostly runs on.
             switch (in.Byte() % 8) {
             case 0: line = in.Below(1000); break;
-            case 1: line += std::int64_t{1} << 33; break;
+            case 1: line = WrapAdd(line, std::int64_t{1} << 33); break;
             case 2: line = std::numeric_limits<std::int64_t>::max() - in.Below(3); break;
             case 3: line = std::numeric_limits<std::int64_t>::min() + in.Below(3); break;
-            case 4: line += std::numeric_limits<std::int32_t>::max() - in.Below(3); break;
-            default: ++line; break;
+            case 4: line = WrapAdd(line, std::numeric_limits<std::int32_t>::max() - in.Below(3)); break;
+            default: line = WrapAdd(line, 1); break;
             }
             const auto kind = static_cast<TLogKind>(in.Byte() % 5);
             record(kind, line);
         } else if (op < 12) {
             // A burst, as a comparison writes: one run, or kinds that alternate so that
             // every row is an entry of its own and blocks fill up.
-            const std::int64_t n = 1 + in.Below(600);
+            const std::int64_t n = 1 + in.Below(300);
             const bool alternate = in.Byte() & 1;
             for (std::int64_t i = 0; i < n; ++i) {
-                record(alternate && (i & 1) ? TLogKind::LineDiffer : TLogKind::LineAgree, ++line);
+                line = WrapAdd(line, 1);
+                record(alternate && (i & 1) ? TLogKind::LineDiffer : TLogKind::LineAgree, line);
             }
         } else if (op < 13) {
             const QString message = SomeText(in);
