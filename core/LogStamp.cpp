@@ -51,8 +51,10 @@ TLogStamp TLogStamp::Now()
 
 std::int64_t TLogStamp::Key() const
 {
+    // 64-bit throughout: a stamp is plain data, and an hour out of its range (which
+    // the store then keeps as text) must not overflow on the way to finding that out.
     return DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) * 86400 +
-           Hour * 3600 + Minute * 60 + Second;
+           std::int64_t{Hour} * 3600 + std::int64_t{Minute} * 60 + Second;
 }
 
 TLogStamp TLogStamp::FromKey(std::int64_t key)

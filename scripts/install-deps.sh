@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # Does nothing (and needs no network) when every package is already present.
+# `install-deps.sh fuzz` also installs clang and its libFuzzer and sanitizer runtimes,
+# which only fuzz/run needs.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,9 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang-14 libclang-rt-14-dev llvm-14)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -51,6 +52,33 @@ TEST(LogStamp, KeysOfConsecutiveSecondsDifferByOne)
         EXPECT_EQ(c.After.Key(), c.Before.Key() + 1);
         EXPECT_EQ(TLogStamp::FromKey(c.Before.Key()), c.Before);
         EXPECT_EQ(TLogStamp::FromKey(c.After.Key()), c.After);
+    }
+}
+
+// A stamp is plain data: fields far out of range still give the exact sum, with no
+// overflow on the way (the store then finds that the key does not give the stamp back
+// and keeps the entry as text).
+TEST(LogStamp, KeyOfFieldsOutOfRangeIsExact)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct
+    {
+        int Hour;
+        int Minute;
+        int Second;
+    } cases[] = {
+        {50336003, 0, 0},
+        {kMax, kMax, kMax},
+        {kMin, kMin, kMin},
+        {0, kMax, 0},
+        {-1, 0, kMin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Hour << ":" << c.Minute << ":" << c.Second);
+        const TLogStamp stamp{1970, 1, 1, c.Hour, c.Minute, c.Second};
+        EXPECT_EQ(stamp.Key(), std::int64_t{c.Hour} * 3600 + std::int64_t{c.Minute} * 60 + c.Second);
+        EXPECT_NE(TLogStamp::FromKey(stamp.Key()), stamp);
     }
 }
 

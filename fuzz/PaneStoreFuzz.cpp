@@ -1,0 +1,470 @@
+// TPaneStore against the plainest possible pane: the whole text as one UTF-16 string
+// with "\r\n" breaks, one colour per character, and for each row the 16 bytes it was
+// loaded from while it is an untouched dump line.
+//
+// Input: a session of dump lines (one at a time or in bursts, full or short), text
+// lines, edits, colourings (whole lines, whole cells, anything, extremes), clears and
+// text-limit changes. While the text is small everything is compared after every
+// step; once it grows, the rows near the change are, and everything at the end.
+#include "DumpFormat.h"
+#include "Exception.h"
+#include "FuzzInput.h"
+#include "PaneStore.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TBytes = std::array<std::uint8_t, 16>;
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+
+std::u16string Normalise(const QString& text)
+{
+    std::u16string out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c == u'\r' || c == u'\n') {
+            out += u"\r\n";
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+                ++i;
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The dump text of n bytes, written out the long way.
+std::u16string PlainDump(const std::uint8_t* bytes, int n)
+{
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string s;
+    for (int i = 0; i < n; ++i) {
+        s += kHex[bytes[i] >> 4];
+        s += kHex[bytes[i] & 15];
+        s += u' ';
+    }
+    return s;
+}
+
+struct TModel
+{
+    std::u16string Text;
+    std::vector<TColor> Colours;
+    // Per row: whether it is an untouched dump line, and its bytes if so.
+    std::vector<bool> Dump{false};
+    std::vector<TBytes> Bytes{TBytes{}};
+    std::vector<std::int64_t> Starts{0};
+    std::int64_t Limit = TPaneStore::kDefaultTextLimit;
+
+    std::int64_t Len() const { return static_cast<std::int64_t>(Text.size()); }
+    std::int64_t Rows() const { return static_cast<std::int64_t>(Starts.size()); }
+    std::int64_t Start(std::int64_t r) const { return Starts[static_cast<std::size_t>(r)]; }
+    std::int64_t RowLen(std::int64_t r) const
+    {
+        return (r + 1 < Rows() ? Start(r + 1) - 2 : Len()) - Start(r);
+    }
+    QString Row(std::int64_t r) const
+    {
+        return QString::fromStdU16String(Text.substr(static_cast<std::size_t>(Start(r)),
+                                                     static_cast<std::size_t>(RowLen(r))));
+    }
+    std::int64_t Count() const { return Rows() - 1 + (RowLen(Rows() - 1) > 0 ? 1 : 0); }
+    bool IsBreak(std::int64_t p) const
+    {
+        const char16_t c = Text[static_cast<std::size_t>(p)];
+        return c == u'\r' || c == u'\n';
+    }
+
+    void Reindex()
+    {
+        Starts.assign(1, 0);
+        for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
+            if (Text[i] == u'\r' && Text[i + 1] == u'\n') {
+                Starts.push_back(static_cast<std::int64_t>(i) + 2);
+            }
+        }
+    }
+
+    TTextPos Clamp(TTextPos p) const
+    {
+        TTextPos r{std::clamp<std::int64_t>(p.Row, 0, Rows() - 1), 0};
+        r.Column =
+            p.Row >= Rows() ? RowLen(r.Row) : std::clamp<std::int64_t>(p.Column, 0, RowLen(r.Row));
+        return r;
+    }
+    std::int64_t PositionOf(TTextPos p) const
+    {
+        p = Clamp(p);
+        return Start(p.Row) + p.Column;
+    }
+    TTextPos PosOf(std::int64_t pos) const
+    {
+        pos = std::clamp<std::int64_t>(pos, 0, Len());
+        const auto row = std::upper_bound(Starts.begin(), Starts.end(), pos) - Starts.begin() - 1;
+        return {row, std::min(pos - Start(row), RowLen(row))};
+    }
+
+    void Insert(std::int64_t at, const std::u16string& s)
+    {
+        Text.insert(static_cast<std::size_t>(at), s);
+        Colours.insert(Colours.begin() + at, s.size(), clDefault);
+        Reindex();
+    }
+
+    // False (and nothing changed) when the limit refuses it.
+    bool Add(const QString& line, const TBytes* dump)
+    {
+        const bool endTail = RowLen(Rows() - 1) > 0;
+        std::u16string added = (endTail ? u"\r\n" : u"") + Normalise(line) + u"\r\n";
+        if (Len() + static_cast<std::int64_t>(added.size()) > Limit) {
+            return false;
+        }
+        const std::int64_t firstNew = Rows() - 1 + (endTail ? 1 : 0);
+        Insert(Len(), added);
+        Dump.resize(Starts.size(), false);
+        Bytes.resize(Starts.size());
+        if (dump != nullptr && !endTail) {
+            Dump[static_cast<std::size_t>(firstNew)] = true;
+            Bytes[static_cast<std::size_t>(firstNew)] = *dump;
+        }
+        return true;
+    }
+
+    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
+    {
+        from = Clamp(from);
+        to = Clamp(to);
+        if (to < from) {
+            std::swap(from, to);
+        }
+        const std::u16string ins = Normalise(text);
+        const std::int64_t a = PositionOf(from);
+        const std::int64_t b = PositionOf(to);
+        if (Len() - (b - a) + static_cast<std::int64_t>(ins.size()) > Limit ||
+            (a == b && ins.empty())) {
+            return from;
+        }
+        Text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
+        Colours.erase(Colours.begin() + a, Colours.begin() + b);
+        const auto breaks = std::count(ins.begin(), ins.end(), u'\n');
+        Dump.erase(Dump.begin() + from.Row, Dump.begin() + to.Row + 1);
+        Dump.insert(Dump.begin() + from.Row, static_cast<std::size_t>(breaks + 1), false);
+        Bytes.erase(Bytes.begin() + from.Row, Bytes.begin() + to.Row + 1);
+        Bytes.insert(Bytes.begin() + from.Row, static_cast<std::size_t>(breaks + 1), TBytes{});
+        Insert(a, ins);
+        return PosOf(a + static_cast<std::int64_t>(ins.size()));
+    }
+
+    // Whether any visible colour changed.
+    bool SetColor(std::int64_t start, std::int64_t length, TColor c)
+    {
+        start = std::max<std::int64_t>(start, 0);
+        if (length <= 0 || start >= Len()) {
+            return false;
+        }
+        const std::int64_t end = length > Len() - start ? Len() : start + length;
+        bool changed = false;
+        for (std::int64_t i = start; i < end; ++i) {
+            changed = changed || (!IsBreak(i) && Colours[static_cast<std::size_t>(i)] != c);
+            Colours[static_cast<std::size_t>(i)] = c;
+        }
+        return changed;
+    }
+
+    void Clear()
+    {
+        Text.clear();
+        Colours.clear();
+        Dump.assign(1, false);
+        Bytes.assign(1, TBytes{});
+        Reindex();
+    }
+};
+
+void CheckRow(const TPaneStore& store, const TModel& m, std::int64_t r)
+{
+    if (r < 0 || r >= m.Rows()) {
+        return;
+    }
+    const QString row = m.Row(r);
+    FUZZ_CHECK_TEXT(store.RowText(r), row);
+    FUZZ_CHECK(store.RowLength(r) == row.size());
+    FUZZ_CHECK_TEXT(store.Line(r), r < m.Count() ? row : QString());
+
+    const std::uint8_t* bytes = store.DumpBytes(r);
+    FUZZ_CHECK((bytes != nullptr) == m.Dump[static_cast<std::size_t>(r)]);
+    if (bytes != nullptr) {
+        FUZZ_CHECK(std::memcmp(bytes, m.Bytes[static_cast<std::size_t>(r)].data(), 16) == 0);
+    }
+
+    // The spans must be sorted, apart, inside the row and never the default colour;
+    // then they must paint what the model has.
+    std::vector<TColourSpan> spans;
+    spans.push_back({-7, 7, clRed}); // RowColours replaces what it is given
+    store.RowColours(r, spans);
+    std::vector<TColor> painted(static_cast<std::size_t>(m.RowLen(r)), clDefault);
+    std::int64_t prevEnd = 0;
+    for (const TColourSpan& s : spans) {
+        FUZZ_CHECK(s.Length > 0 && s.Start >= prevEnd && s.Start + s.Length <= m.RowLen(r));
+        FUZZ_CHECK(s.Color != clDefault);
+        std::fill_n(painted.begin() + s.Start, s.Length, s.Color);
+        prevEnd = s.Start + s.Length;
+    }
+    const std::int64_t start = m.Start(r);
+    for (std::int64_t c = 0; c < m.RowLen(r); ++c) {
+        FUZZ_CHECK(painted[static_cast<std::size_t>(c)] ==
+                   m.Colours[static_cast<std::size_t>(start + c)]);
+    }
+
+    for (const std::int64_t c : {kMin, std::int64_t{-1}, std::int64_t{0}, m.RowLen(r) / 2,
+                                 m.RowLen(r), m.RowLen(r) + 2, kMax}) {
+        FUZZ_CHECK(store.PositionOf({r, c}) == m.PositionOf({r, c}));
+    }
+}
+
+// Positions from the start of row r0 to the end of row r1 (and a little beyond).
+void CheckPositions(const TPaneStore& store, const TModel& m, std::int64_t r0, std::int64_t r1)
+{
+    r0 = std::clamp<std::int64_t>(r0, 0, m.Rows() - 1);
+    r1 = std::clamp<std::int64_t>(r1, 0, m.Rows() - 1);
+    const std::int64_t p0 = m.Start(r0) - (r0 == 0 ? 2 : 0);
+    const std::int64_t p1 = m.Start(r1) + m.RowLen(r1) + (r1 == m.Rows() - 1 ? 2 : 1);
+    for (std::int64_t p = p0; p <= p1; ++p) {
+        FUZZ_CHECK(store.PosOf(p) == m.PosOf(p));
+        const bool visible = p >= 0 && p < m.Len() && !m.IsBreak(p);
+        FUZZ_CHECK(store.ColorAt(p) == (visible ? m.Colours[static_cast<std::size_t>(p)] : clDefault));
+    }
+}
+
+void CheckShape(const TPaneStore& store, const TModel& m)
+{
+    FUZZ_CHECK(store.TextLength() == m.Len());
+    FUZZ_CHECK(store.RowCount() == m.Rows());
+    FUZZ_CHECK(store.Count() == m.Count());
+    FUZZ_CHECK(store.TextLimit() == m.Limit);
+    for (const std::int64_t i : {kMin, std::int64_t{-1}, m.Count(), m.Count() + 1, kMax}) {
+        FUZZ_CHECK(store.Line(i).isEmpty());
+    }
+    for (const std::int64_t i : {kMin, std::int64_t{-1}, m.Rows(), kMax}) {
+        FUZZ_CHECK(store.RowText(i).isEmpty());
+        FUZZ_CHECK(store.RowLength(i) == 0);
+        FUZZ_CHECK(store.DumpBytes(i) == nullptr);
+        std::vector<TColourSpan> spans{{0, 1, clRed}};
+        store.RowColours(i, spans);
+        FUZZ_CHECK(spans.empty());
+    }
+    for (const std::int64_t p : {kMin, kMax, m.Len(), m.Len() + 1}) {
+        FUZZ_CHECK(store.PosOf(p) == m.PosOf(p));
+        FUZZ_CHECK(store.ColorAt(p) == clDefault);
+    }
+    FUZZ_CHECK(store.PositionOf({kMax, 0}) == m.Len());
+    FUZZ_CHECK(store.PositionOf({kMin, kMin}) == 0);
+}
+
+void CheckAll(const TPaneStore& store, const TModel& m)
+{
+    CheckShape(store, m);
+    for (std::int64_t r = 0; r < m.Rows(); ++r) {
+        CheckRow(store, m, r);
+    }
+    CheckPositions(store, m, 0, m.Rows() - 1);
+}
+
+QString SomeText(TFuzzInput& in)
+{
+    // Breaks of every kind, wide characters, a lone surrogate, and cells that look like
+    // a dump line's so that a text line that reads like one must still be text.
+    static const char16_t* const kPieces[] = {u"A",  u"b",      u"3 ",     u"\u3042", u"\r\n",
+                                              u"\n", u"\r",     u"\xDC00", u"4D 5A ",
+                                              u"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "};
+    QString s;
+    for (int n = in.Byte() % 7; n > 0; --n) {
+        s += QString::fromUtf16(kPieces[in.Byte() % std::size(kPieces)]);
+    }
+    return s;
+}
+
+TTextPos SomePos(TFuzzInput& in, const TModel& m)
+{
+    std::int64_t row = 0;
+    switch (in.Byte() % 8) {
+    case 0: row = m.Rows() - 1; break;
+    case 1: row = m.Rows() + in.Below(3); break;
+    case 2: row = -in.Below(3); break;
+    case 3: row = in.Byte() & 1 ? kMax : kMin; break;
+    default: row = in.Below(m.Rows()); break;
+    }
+    const std::int64_t len = row >= 0 && row < m.Rows() ? m.RowLen(row) : 0;
+    std::int64_t col = in.Below(len + 4) - 2;
+    if (in.Byte() % 16 == 0) {
+        col = in.Byte() & 1 ? kMax : kMin;
+    }
+    return {row, col};
+}
+
+TColor SomeColour(TFuzzInput& in)
+{
+    static const TColor kColours[] = {clRed, clBlue, clRed, clBlue, clDefault, clBlack, 0x00123456u};
+    return kColours[in.Byte() % std::size(kColours)];
+}
+
+void Run(TFuzzInput& in)
+{
+    TPaneStore store;
+    TModel m;
+    std::uint8_t counter = 0;
+
+    auto addDump = [&](int n, bool& refused) {
+        TBytes bytes{};
+        for (std::uint8_t& b : bytes) {
+            b = static_cast<std::uint8_t>(counter++ * 37u);
+        }
+        bytes[0] = in.Byte();
+        const bool accepted = m.Add(QString::fromStdU16String(PlainDump(bytes.data(), n)),
+                                    n == 16 ? &bytes : nullptr);
+        refused = false;
+        try {
+            store.AddDump(bytes.data(), n);
+        } catch (const EOutOfResources& e) {
+            FUZZ_CHECK_TEXT(e.Message(), QStringLiteral("RichEdit での行の挿入エラー"));
+            refused = true;
+        }
+        FUZZ_CHECK(accepted != refused);
+    };
+
+    for (int step = 0; step < 2000 && !in.Empty(); ++step) {
+        const std::uint64_t revision = store.Revision();
+        const std::u16string textBefore = m.Text;
+        const std::int64_t rowsBefore = m.Rows();
+        bool mustTouch = false;
+        // Rows to look at after the step.
+        std::int64_t r0 = m.Rows() - 2;
+        std::int64_t r1 = m.Rows() + 1;
+
+        const int op = in.Byte() % 16;
+        if (op < 3) {
+            bool refused = false;
+            const int k = in.Byte() % 4;
+            addDump(k == 0 ? static_cast<int>(in.Below(17)) : 16, refused);
+        } else if (op < 5) {
+            // A burst, as loading a file does, sometimes ending in a short line.
+            const std::int64_t lines = 1 + in.Below(300);
+            const bool shortEnd = in.Byte() & 1;
+            bool refused = false;
+            for (std::int64_t i = 0; i < lines && !refused; ++i) {
+                addDump(shortEnd && i == lines - 1 ? static_cast<int>(in.Below(16)) : 16, refused);
+            }
+        } else if (op < 7) {
+            const QString text = SomeText(in);
+            const bool accepted = m.Add(text, nullptr);
+            bool refused = false;
+            try {
+                store.Add(text);
+            } catch (const EOutOfResources& e) {
+                FUZZ_CHECK_TEXT(e.Message(), QStringLiteral("RichEdit での行の挿入エラー"));
+                refused = true;
+            }
+            FUZZ_CHECK(accepted != refused);
+        } else if (op < 10) {
+            const TTextPos from = SomePos(in, m);
+            const TTextPos to = in.Byte() % 4 == 0 ? from : SomePos(in, m);
+            const QString text = SomeText(in);
+            FUZZ_CHECK(store.PositionOf(from) == m.PositionOf(from));
+            const TTextPos want = m.Replace(from, to, text);
+            FUZZ_CHECK(store.Replace(from, to, text) == want);
+            r0 = std::min(m.Clamp(from).Row, m.Clamp(to).Row) - 1;
+            r1 = want.Row + 1;
+        } else if (op < 14) {
+            std::int64_t start = 0;
+            std::int64_t length = 0;
+            const std::int64_t row = in.Below(m.Rows());
+            switch (in.Byte() % 5) {
+            case 0: {
+                // Whole lines, as a comparison colours agreeing lines, give or take a
+                // character at the end.
+                start = m.Start(row);
+                length = (1 + in.Below(64)) * kDumpLineStride - 2 + in.Below(5) - 2;
+                break;
+            }
+            case 1: {
+                // Whole cells of one line.
+                const std::int64_t j = in.Below(17);
+                start = m.Start(row) + kDumpCellChars * j;
+                length = kDumpCellChars * (in.Below(17 - j) + (in.Byte() & 1));
+                break;
+            }
+            case 2:
+                start = in.Below(m.Len() + 11) - 5;
+                length = in.Below(203) - 2;
+                break;
+            case 3:
+                start = m.Start(row) + in.Below(52);
+                length = in.Below(120);
+                break;
+            default:
+                start = in.Byte() & 1 ? kMin : in.Below(m.Len() + 1);
+                length = in.Byte() & 1 ? kMax : kMin;
+                break;
+            }
+            const TColor colour = SomeColour(in);
+            mustTouch = m.SetColor(start, length, colour);
+            store.SetColor(start, length, colour);
+            const std::int64_t s = std::max<std::int64_t>(start, 0);
+            r0 = m.PosOf(s).Row - 1;
+            r1 = length > 0 ? m.PosOf(length > m.Len() - s ? m.Len() : s + length).Row + 1 : r0 + 2;
+        } else if (op < 15) {
+            store.Clear();
+            m.Clear();
+            mustTouch = true;
+            r0 = 0;
+            r1 = 0;
+        } else {
+            // The limit: near the current length (so the next line is just refused or
+            // just taken), nothing, or back to the default.
+            std::int64_t limit = 0;
+            switch (in.Byte() % 4) {
+            case 0: limit = m.Len() + in.Below(120); break;
+            case 1: limit = m.Len() - in.Below(20); break;
+            case 2: limit = TPaneStore::kDefaultTextLimit; break;
+            default: limit = in.Byte() & 1 ? kMin : kMax; break;
+            }
+            store.SetTextLimit(limit);
+            m.Limit = std::max<std::int64_t>(limit, 0);
+            continue;
+        }
+        mustTouch = mustTouch || m.Text != textBefore;
+        FUZZ_CHECK(!mustTouch || store.Revision() > revision);
+        CheckShape(store, m);
+        if (m.Len() <= 2000) {
+            for (std::int64_t r = 0; r < m.Rows(); ++r) {
+                CheckRow(store, m, r);
+            }
+            CheckPositions(store, m, 0, m.Rows() - 1);
+        } else {
+            r0 = std::min(r0, rowsBefore - 2);
+            for (std::int64_t r = std::max<std::int64_t>(r0, 0); r <= r1 && r < m.Rows(); ++r) {
+                CheckRow(store, m, r);
+            }
+            CheckPositions(store, m, r0, std::min(r1, r0 + 200));
+            CheckRow(store, m, m.Rows() - 1);
+        }
+    }
+    CheckAll(store, m);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    TFuzzInput in(data, size);
+    Run(in);
+    return 0;
+}
