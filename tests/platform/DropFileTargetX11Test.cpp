@@ -60,7 +60,7 @@ TEST(DropFileTarget, TakesARealDropFromAnotherProcessUnderXvfb)
         << source->readAllStandardOutput().toStdString()
         << source->readAllStandardError().toStdString();
     EXPECT_TRUE(target->waitForFinished(5000));
-    EXPECT_EQ(target->exitCode(), 0);
+    EXPECT_EQ(target->exitCode(), 0) << target->readAllStandardError().toStdString();
     EXPECT_TRUE(source->waitForFinished(8000));
     sourceOutput += source->readAllStandardOutput();
     EXPECT_TRUE(sourceOutput.contains("action 1\n")) << "the source was told: copy";
