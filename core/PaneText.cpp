@@ -27,14 +27,13 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
     // Everything that can fail comes first, so that running out of memory leaves the
     // text as it was.
-    if (FPoolLines == static_cast<std::int64_t>(FBlocks.size()) * kBlockLines) {
+    if (FPoolLines == static_cast<std::int64_t>(FPool.BlockCount()) * kBlockLines) {
         if (PaneBlockAllocationHook) {
             PaneBlockAllocationHook();
         }
-        // Blocks are allocated at their exact size: a growing array would need twice
-        // the memory while it moves.
-        auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockLines * 16);
-        FBlocks.push_back(std::move(block));
+        // Blocks of a fixed size: a growing array would need twice the memory while it
+        // moves.
+        FPool.AddBlock();
     }
     if (FSegments.empty() || !FSegments.back().IsDump() ||
         FSegments.back().PoolFirst + FSegments.back().Lines != FPoolLines) {
@@ -44,7 +43,8 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         seg.PoolFirst = FPoolLines;
         FSegments.push_back(std::move(seg));
     }
-    std::memcpy(FBlocks.back().get() + (FPoolLines & (kBlockLines - 1)) * 16, bytes, 16);
+    std::memcpy(FPool.Block(FPool.BlockCount() - 1) + (FPoolLines & (kBlockLines - 1)) * 16, bytes,
+                16);
     TSegment& seg = FSegments.back();
     ++FPoolLines;
     ++seg.Lines;
@@ -175,7 +175,7 @@ void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<Q
 void TPaneText::Clear()
 {
     std::vector<TSegment>().swap(FSegments);
-    std::vector<std::unique_ptr<std::uint8_t[]>>().swap(FBlocks);
+    FPool.Clear();
     FPoolLines = 0;
     FLineCount = 0;
     FLinesChars = 0;
@@ -185,9 +185,8 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes = static_cast<std::int64_t>(FBlocks.size()) * kBlockLines * 16 +
-                 static_cast<std::int64_t>(FBlocks.capacity() * sizeof(FBlocks[0]) +
-                                           FSegments.capacity() * sizeof(TSegment));
+    auto bytes = FPool.MemoryUsage() +
+                 static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
     for (const TSegment& seg : FSegments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {

@@ -14,6 +14,8 @@
 
 #include "TextDocument.h"
 
+#include "BytePool.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -86,14 +88,14 @@ private:
     std::size_t SegmentOfChar(std::int64_t position) const;
     const std::uint8_t* PoolLine(std::int64_t index) const
     {
-        return FBlocks[static_cast<std::size_t>(index >> kBlockShift)].get() +
+        return FPool.Block(static_cast<std::size_t>(index >> kBlockShift)) +
                (index & (kBlockLines - 1)) * 16;
     }
     std::size_t Split(std::int64_t line);
     void ReplaceLines(std::int64_t first, std::int64_t end, std::vector<QString> lines);
 
     std::vector<TSegment> FSegments;
-    std::vector<std::unique_ptr<std::uint8_t[]>> FBlocks;
+    TBytePool FPool;
     std::int64_t FPoolLines = 0;
     std::int64_t FLineCount = 0;
     std::int64_t FLinesChars = 0;
