@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -118,6 +119,43 @@ TEST(FileStream, ReleasingTheStreamReleasesTheFile)
     TBufFileStream again(path, fmOpenReadExclusive, 16);
     char buf[16];
     EXPECT_EQ(again.Read(buf, 16), 16);
+}
+
+// A file its reader may not read. Root reads everything, so as root the check runs in a
+// child process that has given up root for an unprivileged user.
+TEST(FileStream, AFileWithoutReadPermissionIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ExeOther |
+                                                      QFileDevice::ReadOther));
+    const QString path = Regular(dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+    const auto refused = [&path] {
+        try {
+            TBufFileStream stream(path, fmOpenReadExclusive, 16);
+            return false;
+        } catch (const EFOpenError& e) {
+            return e.Message() == OpenError(path);
+        }
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(refused());
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // nobody:nogroup
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(2);
+        }
+        ::_exit(refused() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not drop root; 1: the file was opened";
 }
 
 TEST(FileStream, ALinkToARegularFileOpens)
