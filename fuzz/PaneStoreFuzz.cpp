@@ -148,8 +148,10 @@ struct TModel
         const std::u16string ins = Normalise(text);
         const std::int64_t a = PositionOf(from);
         const std::int64_t b = PositionOf(to);
-        if (Len() - (b - a) + static_cast<std::int64_t>(ins.size()) > Limit ||
-            (a == b && ins.empty())) {
+        // An edit that does not grow the text is always taken, so that a text over a
+        // lowered limit can still be cut down.
+        const auto inserted = static_cast<std::int64_t>(ins.size());
+        if ((inserted > b - a && Len() - (b - a) + inserted > Limit) || (a == b && ins.empty())) {
             return from;
         }
         Text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
