@@ -2,6 +2,8 @@
 
 #include "Application.h"
 
+#include <QFontDatabase>
+
 QFont ProportionalFont()
 {
     QFont font;
@@ -16,7 +18,7 @@ QFont FixedFont()
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Gothic"),
                       QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
-                      QStringLiteral("monospace")});
+                      QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(12);

@@ -1,9 +1,10 @@
 #include "TextView.h"
 
+#include "Controls.h"
+
 #include "Application.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -29,17 +30,6 @@ TTextDocument* EmptyDocument()
     return &empty;
 }
 
-QFont FixedPitchFont()
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("Noto Sans Mono CJK JP"),
-                      QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(12);
-    return font;
-}
 } // namespace
 
 TTextView::TTextView(TTextDocument* document, QWidget* parent)
@@ -51,7 +41,7 @@ TTextView::TTextView(TTextDocument* document, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
-    setFont(FixedPitchFont());
+    setFont(FixedFont());
     ApplyFont();
     SetDocument(document);
 }
