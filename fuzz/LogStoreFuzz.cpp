@@ -7,6 +7,7 @@
 // is compared at the end.
 #include "FuzzInput.h"
 #include "LogStore.h"
+#include "PlainLog.h"
 
 #include <QStringList>
 
@@ -28,122 +29,6 @@ std::int64_t WrapAdd(std::int64_t a, std::int64_t b)
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
 }
 
-QString Heading()
-{
-    return QString(10, u'*') + Q(u"ログ") + QChar(0x3000) + Q(u"ウインドウ") + QString(15, u'*');
-}
-
-QString PlainStamp(const TLogStamp& s)
-{
-    return Q(u"%1年%2月%3日 %4時%5分%6秒 ")
-        .arg(s.Year)
-        .arg(s.Month)
-        .arg(s.Day)
-        .arg(s.Hour)
-        .arg(s.Minute)
-        .arg(s.Second);
-}
-
-// Upper-case hexadecimal of at least six digits.
-QString Hex6(std::uint64_t v)
-{
-    return QString::number(v, 16).toUpper().rightJustified(6, u'0');
-}
-
-QString PlainMessage(TLogKind kind, std::int64_t line)
-{
-    // A line's addresses wrap as unsigned 64-bit numbers, whatever the line.
-    const std::uint64_t start = static_cast<std::uint64_t>(line) * 16u;
-    const QString range = Hex6(start) + u'-' + Hex6(start + 16u);
-    switch (kind) {
-    case TLogKind::CompareStart: return Q(u"比較を開始します。");
-    case TLogKind::LineDiffer: return Q(u"不一致です。 アドレス(hex)") + range;
-    case TLogKind::LineAgree: return Q(u"一致しています。 アドレス(Hex)") + range;
-    case TLogKind::CompareEnd: return Q(u"比較終了しました。");
-    case TLogKind::Cancelled: return Q(u"操作はユーザーにより取り消されました。");
-    }
-    return {};
-}
-
-// Pieces between "\r\n", "\n" or "\r".
-std::vector<QString> PlainSplit(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    std::vector<QString> out;
-    for (const QString& piece : t.split(u'\n')) {
-        out.push_back(piece);
-    }
-    return out;
-}
-
-// The log as rows; the last one is the row without a break.
-struct TPlainLog
-{
-    std::vector<QString> Rows{Heading(), QString()};
-
-    std::int64_t Last() const { return static_cast<std::int64_t>(Rows.size()) - 1; }
-    const QString& Row(std::int64_t r) const { return Rows[static_cast<std::size_t>(r)]; }
-
-    void Add(const QString& entry)
-    {
-        if (!Rows.back().isEmpty()) {
-            Rows.emplace_back();
-        }
-        for (const QString& piece : PlainSplit(entry)) {
-            Rows.insert(Rows.end() - 1, piece);
-        }
-    }
-
-    TTextPos Clamp(TTextPos p) const
-    {
-        if (p.Row > Last()) {
-            return {Last(), Rows.back().size()};
-        }
-        p.Row = std::max<std::int64_t>(p.Row, 0);
-        p.Column = std::clamp<std::int64_t>(p.Column, 0, Row(p.Row).size());
-        return p;
-    }
-
-    QString Text(TTextPos from, TTextPos to) const
-    {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        QString all;
-        for (std::int64_t r = from.Row; r <= to.Row; ++r) {
-            all += Row(r);
-            if (r < to.Row) {
-                all += QStringLiteral("\r\n");
-            }
-        }
-        const std::int64_t endInAll = all.size() - (Row(to.Row).size() - to.Column);
-        return all.mid(from.Column, endInAll - from.Column);
-    }
-
-    // Returns the position after the inserted text, or `from` when nothing changes.
-    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
-    {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        const std::vector<QString> inserted = PlainSplit(text);
-        const std::vector<QString> pieces =
-            PlainSplit(Row(from.Row).left(from.Column) + text + Row(to.Row).mid(to.Column));
-        Rows.erase(Rows.begin() + from.Row, Rows.begin() + to.Row + 1);
-        Rows.insert(Rows.begin() + from.Row, pieces.begin(), pieces.end());
-        const auto n = static_cast<std::int64_t>(inserted.size());
-        if (n == 1) {
-            return {from.Row, from.Column + text.size()};
-        }
-        return {from.Row + n - 1, inserted.back().size()};
-    }
-};
 
 void CheckRow(const TLogStore& store, const TPlainLog& plain, std::int64_t r)
 {

@@ -1,6 +1,7 @@
 #include "LogStore.h"
 
 #include "ParamName.h"
+#include "PlainLog.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -23,87 +24,6 @@ QString Q(const char16_t* s)
     return QString::fromUtf16(s);
 }
 
-const QString& Heading()
-{
-    static const QString heading =
-        QString(10, u'*') + Q(u"ログ") + QChar(0x3000) + Q(u"ウインドウ") + QString(15, u'*');
-    return heading;
-}
-
-// The message of a record, written out the long way.
-QString PlainMessage(TLogKind kind, std::int64_t line)
-{
-    const QString range = QStringLiteral("%1-%2")
-                              .arg(line * 16, 6, 16, QLatin1Char('0'))
-                              .arg((line + 1) * 16, 6, 16, QLatin1Char('0'))
-                              .toUpper();
-    switch (kind) {
-    case TLogKind::CompareStart:
-        return Q(u"比較を開始します。");
-    case TLogKind::LineDiffer:
-        return Q(u"不一致です。 アドレス(hex)") + range;
-    case TLogKind::LineAgree:
-        return Q(u"一致しています。 アドレス(Hex)") + range;
-    case TLogKind::CompareEnd:
-        return Q(u"比較終了しました。");
-    case TLogKind::Cancelled:
-        return Q(u"操作はユーザーにより取り消されました。");
-    }
-    return {};
-}
-
-QStringList PlainSplit(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text.split(u'\n');
-}
-
-// The log as a vector of rows, the last one the row without a break.
-class TPlainLog
-{
-public:
-    std::vector<QString> Rows{Heading(), QString()};
-
-    void Add(const QString& entry)
-    {
-        if (!Rows.back().isEmpty()) {
-            Rows.emplace_back();
-        }
-        for (const QString& piece : PlainSplit(entry)) {
-            Rows.insert(Rows.end() - 1, piece);
-        }
-    }
-
-    TTextPos Clamp(TTextPos p) const
-    {
-        const auto last = static_cast<std::int64_t>(Rows.size()) - 1;
-        if (p.Row > last) {
-            return {last, Rows.back().size()};
-        }
-        p.Row = std::max<std::int64_t>(p.Row, 0);
-        p.Column = std::clamp<std::int64_t>(p.Column, 0, Rows[p.Row].size());
-        return p;
-    }
-
-    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
-    {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        const QStringList inserted = PlainSplit(text);
-        const QStringList pieces =
-            PlainSplit(Rows[from.Row].left(from.Column) + text + Rows[to.Row].mid(to.Column));
-        Rows.erase(Rows.begin() + from.Row, Rows.begin() + to.Row + 1);
-        Rows.insert(Rows.begin() + from.Row, pieces.begin(), pieces.end());
-        if (inserted.size() == 1) {
-            return {from.Row, from.Column + text.size()};
-        }
-        return {from.Row + inserted.size() - 1, inserted.back().size()};
-    }
-};
 
 testing::AssertionResult SameRows(const TLogStore& store, const TPlainLog& plain)
 {
@@ -142,7 +62,7 @@ TEST(LogStore, NewStoreIsHeadingAndEmptyLastRow)
 {
     TLogStore store;
     EXPECT_EQ(store.RowCount(), 2);
-    EXPECT_EQ(store.RowText(0), Heading());
+    EXPECT_EQ(store.RowText(0), PlainHeading());
     EXPECT_EQ(store.RowText(1), QString());
     EXPECT_EQ(store.RowText(2), QString());
     EXPECT_EQ(store.RowText(-1), QString());
@@ -173,7 +93,7 @@ TEST(LogStore, EntryTextIsStampAndMessage)
         TLogStore store;
         store.AppendRecord(kStamp, c.Kind, c.Line);
         EXPECT_EQ(store.RowCount(), 3);
-        EXPECT_EQ(store.RowText(0), Heading());
+        EXPECT_EQ(store.RowText(0), PlainHeading());
         EXPECT_EQ(store.RowText(1), Q(c.Text));
         EXPECT_EQ(store.RowText(2), QString());
         EXPECT_EQ(StampText(kStamp) + TLogStore::MessageText(c.Kind, c.Line), Q(c.Text));
@@ -262,7 +182,7 @@ TEST(LogStore, EntryAfterTypedLastRow)
     Entry(store, plain, kStamp, QStringLiteral("x"));
     ASSERT_TRUE(SameRows(store, plain));
     EXPECT_EQ(store.RowText(2), QStringLiteral("memo"));
-    EXPECT_EQ(store.RowText(0), Heading());
+    EXPECT_EQ(store.RowText(0), PlainHeading());
 }
 
 struct TEditCase
@@ -410,7 +330,7 @@ TEST(LogStore, SeededAgainstPlainModel)
             ASSERT_TRUE(SameRows(store, plain)) << "op " << op;
         }
     }
-    EXPECT_EQ(store.RowText(0), Heading());
+    EXPECT_EQ(store.RowText(0), PlainHeading());
     EXPECT_GT(store.RowCount(), 5000);
 }
 
