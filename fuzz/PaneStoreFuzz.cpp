@@ -10,6 +10,7 @@
 #include "Exception.h"
 #include "FuzzInput.h"
 #include "PaneStore.h"
+#include "PlainBreaks.h"
 
 #include <algorithm>
 #include <array>
@@ -23,23 +24,6 @@ namespace {
 using TBytes = std::array<std::uint8_t, 16>;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-
-std::u16string Normalise(const QString& text)
-{
-    std::u16string out;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c == u'\r' || c == u'\n') {
-            out += u"\r\n";
-            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                ++i;
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // The dump text of n bytes, written out the long way.
 std::u16string PlainDump(const std::uint8_t* bytes, int n)
@@ -123,7 +107,7 @@ struct TModel
     bool Add(const QString& line, const TBytes* dump)
     {
         const bool endTail = RowLen(Rows() - 1) > 0;
-        std::u16string added = (endTail ? u"\r\n" : u"") + Normalise(line) + u"\r\n";
+        std::u16string added = (endTail ? u"\r\n" : u"") + PlainBreaks(line) + u"\r\n";
         if (Len() + static_cast<std::int64_t>(added.size()) > Limit) {
             return false;
         }
@@ -145,7 +129,7 @@ struct TModel
         if (to < from) {
             std::swap(from, to);
         }
-        const std::u16string ins = Normalise(text);
+        const std::u16string ins = PlainBreaks(text);
         const std::int64_t a = PositionOf(from);
         const std::int64_t b = PositionOf(to);
         // An edit that does not grow the text is always taken, so that a text over a

@@ -1,4 +1,5 @@
 #include "PaneStore.h"
+#include "PlainBreaks.h"
 #include "DumpFormat.h"
 #include "Exception.h"
 #include "ParamName.h"
@@ -26,23 +27,6 @@ public:
 
     // Row starts, remade after every change.
     std::vector<std::int64_t> Starts{0};
-
-    static std::u16string Normalise(const QString& text)
-    {
-        std::u16string out;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c == u'\r' || c == u'\n') {
-                out += u"\r\n";
-                if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-                    ++i;
-                }
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
 
     void Reindex()
     {
@@ -84,7 +68,7 @@ public:
     // False when the text limit refuses the line.
     bool Add(const QString& line, bool dump = false)
     {
-        std::u16string added = Normalise(line) + u"\r\n";
+        std::u16string added = PlainBreaks(line) + u"\r\n";
         const bool endTail = RowLen(Rows() - 1) > 0;
         if (endTail) {
             added = u"\r\n" + added;
@@ -106,7 +90,7 @@ public:
         if (to < from) {
             std::swap(from, to);
         }
-        const std::u16string ins = Normalise(text);
+        const std::u16string ins = PlainBreaks(text);
         const std::int64_t a = PositionOf(from);
         const std::int64_t b = PositionOf(to);
         const auto grows = static_cast<std::int64_t>(ins.size()) - (b - a);
