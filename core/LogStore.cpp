@@ -3,8 +3,6 @@
 #include "DumpFormat.h"
 #include "LogRunList.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -13,25 +11,6 @@
 namespace {
 // Text rows are known to the run list by a 32-bit pool index.
 constexpr std::int64_t kMaxTexts = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-
-// The pieces of text between breaks ("\r\n", "\n" or "\r"): always at least one.
-QStringList SplitRows(const QString& text)
-{
-    QStringList rows;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\n' || c == u'\r') {
-            rows.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    rows.append(text.mid(start));
-    return rows;
-}
 
 // Heap bytes of a string's buffer: header and capacity (static text holds none).
 std::int64_t StringBytes(const QString& s)
@@ -115,9 +94,9 @@ QString TLogStore::MessageText(TLogKind kind, std::int64_t line)
 void TLogStore::Append(const TLogStamp& stamp, const QString& message)
 {
     TImpl& d = *FImpl;
-    const QStringList rows = SplitRows(StampText(stamp) + message);
+    const std::vector<QString> rows = SplitBreaks(StampText(stamp) + message);
     // A log that cannot take more loses the entry, as a full log view would.
-    if (!d.CanAddTexts(rows.size() + 1)) {
+    if (!d.CanAddTexts(static_cast<std::int64_t>(rows.size()) + 1)) {
         return;
     }
     d.EndTail();
@@ -185,45 +164,34 @@ QString TLogStore::RowText(std::int64_t row) const
 TTextPos TLogStore::Replace(TTextPos from, TTextPos to, const QString& text)
 {
     TImpl& d = *FImpl;
-    from = Clamp(from);
-    to = Clamp(to);
-    if (to < from) {
-        std::swap(from, to);
+    TEdit e = BeginEdit(from, to, text);
+    if (!e.Changes()) {
+        return e.From;
     }
-    if (from == to && text.isEmpty()) {
-        return from;
-    }
-    QStringList rows = SplitRows(text);
-    const TTextPos end{from.Row + rows.size() - 1,
-                       rows.size() == 1 ? from.Column + rows.front().size() : rows.back().size()};
-    const QString firstRow = RowText(from.Row);
-    rows.front().prepend(firstRow.left(from.Column));
-    rows.back().append(from.Row == to.Row ? firstRow.mid(to.Column)
-                                          : RowText(to.Row).mid(to.Column));
-
-    // Rows from.Row to to.Row give way to the new rows; when the last row is among
+    // Rows From.Row to To.Row give way to the new rows; when the last row is among
     // them, the last new row takes its place.
     const std::int64_t lines = d.FRuns.Rows();
-    const bool tailTouched = to.Row == lines;
-    const std::int64_t newLines = rows.size() - (tailTouched ? 1 : 0);
+    const bool tailTouched = e.To.Row == lines;
+    const auto newLines = static_cast<std::int64_t>(e.Rows.size()) - (tailTouched ? 1 : 0);
     if (!d.CanAddTexts(newLines)) {
-        return from;
+        return e.From;
     }
     std::vector<TLogEntry> insert;
     insert.reserve(static_cast<std::size_t>(newLines));
-    for (qsizetype i = 0; i < newLines; ++i) {
-        insert.push_back(TLogEntry::Text(d.AddText(std::move(rows[i]))));
+    for (std::int64_t i = 0; i < newLines; ++i) {
+        insert.push_back(
+            TLogEntry::Text(d.AddText(std::move(e.Rows[static_cast<std::size_t>(i)]))));
     }
     if (tailTouched) {
-        d.FTail = std::move(rows.back());
+        d.FTail = std::move(e.Rows.back());
     }
     std::vector<std::int64_t> freed;
-    d.FRuns.Splice(from.Row, tailTouched ? lines : to.Row + 1, insert, freed);
+    d.FRuns.Splice(e.From.Row, tailTouched ? lines : e.To.Row + 1, insert, freed);
     for (const std::int64_t index : freed) {
         d.FreeText(index);
     }
     Touch();
-    return end;
+    return e.After;
 }
 
 std::int64_t TLogStore::MemoryUsage() const

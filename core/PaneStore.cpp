@@ -22,38 +22,6 @@ namespace {
     throw EOutOfResources(QStringLiteral("RichEdit での行の挿入エラー"));
 }
 
-// The pieces of text between its breaks ("\r\n", "\n" or "\r"): n breaks give n + 1
-// pieces.
-std::vector<QString> SplitBreaks(const QString& text)
-{
-    std::vector<QString> pieces;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c != u'\r' && c != u'\n') {
-            continue;
-        }
-        pieces.push_back(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && text.at(i + 1).unicode() == u'\n') {
-            ++i;
-        }
-        start = i + 1;
-    }
-    pieces.push_back(text.mid(start));
-    return pieces;
-}
-
-// Characters that the pieces take as lines: each piece and a break between pieces.
-std::int64_t PiecesChars(const std::vector<QString>& pieces)
-{
-    std::int64_t chars = 2 * (static_cast<std::int64_t>(pieces.size()) - 1);
-    for (const QString& p : pieces) {
-        chars += p.size();
-    }
-    return chars;
-}
-
 // Appends a span, joining it to the last one when they meet in the same colour.
 void PushSpan(std::vector<TColourSpan>& spans, TColourSpan s)
 {
@@ -145,7 +113,7 @@ void TPaneStore::Add(const QString& text)
     TPaneText& t = FImpl->Text;
     std::vector<QString> pieces = SplitBreaks(text);
     // Every piece becomes a line with its break, and a non-empty tail gets one first.
-    std::int64_t added = PiecesChars(pieces) + 2;
+    std::int64_t added = JoinedLength(pieces) + 2;
     if (!t.Tail().isEmpty()) {
         added += 2;
     }
@@ -326,62 +294,49 @@ void TPaneStore::RowColours(std::int64_t row, std::vector<TColourSpan>& out) con
 TTextPos TPaneStore::Replace(TTextPos from, TTextPos to, const QString& text)
 {
     TPaneText& t = FImpl->Text;
-    from = Clamp(from);
-    to = Clamp(to);
-    if (to < from) {
-        std::swap(from, to);
-    }
-    std::vector<QString> rows = SplitBreaks(text);
-    const std::int64_t inserted = PiecesChars(rows);
+    TEdit e = BeginEdit(from, to, text);
     const std::int64_t removed =
-        (t.RowStart(to.Row) + to.Column) - (t.RowStart(from.Row) + from.Column);
+        (t.RowStart(e.To.Row) + e.To.Column) - (t.RowStart(e.From.Row) + e.From.Column);
     // An edit that does not grow the text is always allowed, so that a text over a
     // lowered limit can still be cut down.
-    if (inserted > removed && inserted - removed > FImpl->Limit - t.Length()) {
-        return from;
+    if (e.Inserted > removed && e.Inserted - removed > FImpl->Limit - t.Length()) {
+        return e.From;
     }
-    if (inserted == 0 && removed == 0) {
-        return from;
+    if (!e.Changes()) {
+        return e.From;
     }
-    const auto newRows = static_cast<std::int64_t>(rows.size());
-    const TTextPos after{from.Row + newRows - 1,
-                         (newRows == 1 ? from.Column : 0) + rows.back().size()};
 
     // The characters kept on the first and the last row keep their colours, moved to
     // where they now stand; the inserted ones have none.
-    const QString first = t.RowText(from.Row);
-    const QString last = to.Row == from.Row ? first : t.RowText(to.Row);
     std::vector<TColourSpan> firstSpans;
     std::vector<TColourSpan> lastSpans;
-    FImpl->Colours.Spans(from.Row, first.size(), firstSpans);
-    FImpl->Colours.Spans(to.Row, last.size(), lastSpans);
+    FImpl->Colours.Spans(e.From.Row, t.RowLength(e.From.Row), firstSpans);
+    FImpl->Colours.Spans(e.To.Row, t.RowLength(e.To.Row), lastSpans);
     std::vector<TColourSpan> head;
     for (const TColourSpan& s : firstSpans) {
-        PushSpan(head, {s.Start, std::min(s.Start + s.Length, from.Column) - s.Start, s.Color});
+        PushSpan(head, {s.Start, std::min(s.Start + s.Length, e.From.Column) - s.Start, s.Color});
     }
     std::vector<TColourSpan> tail;
-    const std::int64_t shift = after.Column - to.Column;
+    const std::int64_t shift = e.After.Column - e.To.Column;
     for (const TColourSpan& s : lastSpans) {
-        const std::int64_t s0 = std::max(s.Start, to.Column);
+        const std::int64_t s0 = std::max(s.Start, e.To.Column);
         PushSpan(tail, {s0 + shift, s.Start + s.Length - s0, s.Color});
     }
-    rows.front().prepend(first.left(from.Column));
-    rows.back().append(last.mid(to.Column));
 
-    std::vector<TLineColours::TState> states(rows.size());
-    if (newRows == 1) {
+    std::vector<TLineColours::TState> states(e.Rows.size());
+    if (e.Rows.size() == 1) {
         for (const TColourSpan& s : tail) {
             PushSpan(head, s);
         }
-        states.front() = TLineColours::FromSpans(std::move(head), rows.front().size());
+        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
     } else {
-        states.front() = TLineColours::FromSpans(std::move(head), rows.front().size());
-        states.back() = TLineColours::FromSpans(std::move(tail), rows.back().size());
+        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
+        states.back() = TLineColours::FromSpans(std::move(tail), e.Rows.back().size());
     }
-    t.ReplaceRows(from.Row, to.Row, std::move(rows));
-    FImpl->Colours.ReplaceRows(from.Row, to.Row - from.Row + 1, states);
+    t.ReplaceRows(e.From.Row, e.To.Row, std::move(e.Rows));
+    FImpl->Colours.ReplaceRows(e.From.Row, e.To.Row - e.From.Row + 1, states);
     Touch();
-    return after;
+    return e.After;
 }
 
 std::int64_t TPaneStore::MemoryUsage() const

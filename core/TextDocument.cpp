@@ -34,3 +34,51 @@ QString TTextDocument::Text(TTextPos from, TTextPos to) const
     out += RowText(to.Row).left(to.Column);
     return out;
 }
+
+std::vector<QString> TTextDocument::SplitBreaks(const QString& text)
+{
+    std::vector<QString> pieces;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        pieces.push_back(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && text.at(i + 1).unicode() == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    pieces.push_back(text.mid(start));
+    return pieces;
+}
+
+std::int64_t TTextDocument::JoinedLength(const std::vector<QString>& rows)
+{
+    std::int64_t chars = 2 * (static_cast<std::int64_t>(rows.size()) - 1);
+    for (const QString& r : rows) {
+        chars += r.size();
+    }
+    return chars;
+}
+
+TTextDocument::TEdit TTextDocument::BeginEdit(TTextPos from, TTextPos to, const QString& text) const
+{
+    TEdit e;
+    e.From = Clamp(from);
+    e.To = Clamp(to);
+    if (e.To < e.From) {
+        std::swap(e.From, e.To);
+    }
+    e.Rows = SplitBreaks(text);
+    e.Inserted = JoinedLength(e.Rows);
+    const auto newRows = static_cast<std::int64_t>(e.Rows.size());
+    e.After = {e.From.Row + newRows - 1, (newRows == 1 ? e.From.Column : 0) + e.Rows.back().size()};
+    const QString first = RowText(e.From.Row);
+    e.Rows.back().append(e.From.Row == e.To.Row ? first.mid(e.To.Column)
+                                                : RowText(e.To.Row).mid(e.To.Column));
+    e.Rows.front().prepend(first.left(e.From.Column));
+    return e;
+}

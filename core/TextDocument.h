@@ -67,6 +67,18 @@ public:
     // The text between two positions (in either order; clamped), breaks as "\r\n".
     virtual QString Text(TTextPos from, TTextPos to) const;
 
+    // The position brought onto an existing row and column: a row past the end means
+    // the end of the last row, a column past a row's end means that end, negative
+    // values mean 0.
+    TTextPos Clamp(TTextPos p) const;
+
+    // The pieces of text between its breaks ("\r\n", "\n" or "\r"): n breaks give
+    // n + 1 pieces, so there is always at least one.
+    static std::vector<QString> SplitBreaks(const QString& text);
+    // The characters that rows take as text: their own and a two-character break
+    // between each two of them.
+    static std::int64_t JoinedLength(const std::vector<QString>& rows);
+
     // Grows by one on every change of text or colour: a view that remembers the value
     // knows whether it must look again.
     std::uint64_t Revision() const noexcept { return FRevision; }
@@ -91,8 +103,25 @@ protected:
             FOnChanged();
         }
     }
-    // Clamps a position to an existing row and column.
-    TTextPos Clamp(TTextPos p) const;
+    // What every Replace starts from, whatever the store keeps: the ends clamped and
+    // in order, and the rows that take the place of rows From.Row to To.Row (the new
+    // text cut at its breaks, the first piece after what stays before From, the last
+    // before what stays after To). A store that takes the edit puts Rows in and
+    // returns After; one that refuses it changes nothing and returns From.
+    struct TEdit
+    {
+        TTextPos From;
+        TTextPos To;
+        // Where the inserted text ends once the edit is in.
+        TTextPos After;
+        // Characters inserted, a break counting two.
+        std::int64_t Inserted = 0;
+        std::vector<QString> Rows;
+
+        // False for an empty text put in place of an empty range.
+        bool Changes() const noexcept { return From != To || Inserted != 0; }
+    };
+    TEdit BeginEdit(TTextPos from, TTextPos to, const QString& text) const;
 
 private:
     std::uint64_t FRevision = 0;

@@ -25,16 +25,8 @@ void TEditCursor::SetDocument(TTextDocument* document)
 
 void TEditCursor::Clamp()
 {
-    const std::int64_t rows = FDocument->RowCount();
-    for (TTextPos* p : {&FAnchor, &FCaret}) {
-        if (p->Row >= rows) {
-            p->Row = rows - 1;
-            p->Column = FDocument->RowLength(p->Row);
-        } else {
-            p->Row = std::max<std::int64_t>(0, p->Row);
-            p->Column = std::clamp<std::int64_t>(p->Column, 0, FDocument->RowLength(p->Row));
-        }
-    }
+    FAnchor = FDocument->Clamp(FAnchor);
+    FCaret = FDocument->Clamp(FCaret);
 }
 
 void TEditCursor::Select(TTextPos anchor, TTextPos caret)

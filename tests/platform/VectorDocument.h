@@ -4,7 +4,6 @@
 
 #include "TextDocument.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -36,26 +35,16 @@ public:
 
     TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override
     {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        const QString head = FRows[static_cast<std::size_t>(from.Row)].left(from.Column);
-        const QString tail = FRows[static_cast<std::size_t>(to.Row)].mid(to.Column);
-        QStringList parts = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-        const TTextPos after{from.Row + parts.size() - 1,
-                             (parts.size() == 1 ? head.size() : 0) + parts.back().size()};
-        parts.front().prepend(head);
-        parts.back().append(tail);
-        const auto first = static_cast<std::ptrdiff_t>(from.Row);
-        const auto last = static_cast<std::ptrdiff_t>(to.Row) + 1;
+        TEdit e = BeginEdit(from, to, text);
+        const auto first = static_cast<std::ptrdiff_t>(e.From.Row);
+        const auto last = static_cast<std::ptrdiff_t>(e.To.Row) + 1;
         FRows.erase(FRows.begin() + first, FRows.begin() + last);
-        FRows.insert(FRows.begin() + first, parts.begin(), parts.end());
         FColours.erase(FColours.begin() + first, FColours.begin() + last);
-        FColours.insert(FColours.begin() + first, static_cast<std::size_t>(parts.size()), {});
+        FColours.insert(FColours.begin() + first, e.Rows.size(), {});
+        FRows.insert(FRows.begin() + first, std::make_move_iterator(e.Rows.begin()),
+                     std::make_move_iterator(e.Rows.end()));
         Touch();
-        return after;
+        return e.After;
     }
 
     // Appends rows before the last row, as a store appends lines.
