@@ -5,6 +5,8 @@
 // offsets 16*i to 16*i + 15.
 #pragma once
 
+#include "Color.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -13,6 +15,50 @@ inline constexpr int kDumpCellChars = 3;
 inline constexpr int kDumpLineChars = kDumpBytesPerLine * kDumpCellChars; // 48
 // A full dump line with its two-character line break.
 inline constexpr int kDumpLineStride = kDumpLineChars + 2; // 50
+
+// The colours of a dump line's cells in 32 bits, as the pane keeps them: cell j is red
+// when bit j is set and blue when bit 16 + j is (never both); a cell with neither has
+// the default colour. Only red, blue and the default colour fit in a mask. Cells are
+// numbered 0 to 15; callers pass cells in that range.
+struct TCellMask
+{
+    std::uint32_t Bits = 0;
+
+    static constexpr bool Fits(TColor color) noexcept
+    {
+        return color == clRed || color == clBlue || color == clDefault;
+    }
+    // Every cell of the line in one colour that fits.
+    static constexpr TCellMask Whole(TColor color) noexcept
+    {
+        TCellMask m;
+        m.Set(0, kDumpBytesPerLine, color);
+        return m;
+    }
+    // Gives the cells first .. end - 1 a colour that fits.
+    constexpr void Set(int first, int end, TColor color) noexcept
+    {
+        const std::uint32_t cells = ((1u << end) - 1u) & ~((1u << first) - 1u);
+        Bits &= ~(cells | cells << kBlueShift);
+        if (color == clRed) {
+            Bits |= cells;
+        } else if (color == clBlue) {
+            Bits |= cells << kBlueShift;
+        }
+    }
+    constexpr TColor Cell(int j) const noexcept
+    {
+        if ((Bits >> j & 1u) != 0) {
+            return clRed;
+        }
+        return (Bits >> (kBlueShift + j) & 1u) != 0 ? clBlue : clDefault;
+    }
+
+    friend bool operator==(TCellMask, TCellMask) = default;
+
+private:
+    static constexpr int kBlueShift = 16;
+};
 
 // The dump text of n bytes (0 to 16): "4D 5A 90 00 " for 4D 5A 90 00.
 QString DumpText(const std::uint8_t* bytes, int n);

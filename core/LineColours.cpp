@@ -5,47 +5,38 @@
 #include <limits>
 #include <utility>
 
-namespace {
-constexpr std::int64_t kCells = 16;
-constexpr std::int64_t kCellChars = 3;
-constexpr std::int64_t kMaskChars = kCells * kCellChars;
-} // namespace
-
 TLineColours::TState TLineColours::FromSpans(std::vector<TColourSpan> spans, std::int64_t length)
 {
     TState state;
-    std::uint32_t mask = 0;
+    TCellMask mask;
     for (const TColourSpan& s : spans) {
         const std::int64_t end = s.Start + s.Length;
-        const bool cells = (s.Color == clRed || s.Color == clBlue) && s.Start % kCellChars == 0 &&
-                           end <= kMaskChars && (end % kCellChars == 0 || end == length);
+        const bool cells = (s.Color == clRed || s.Color == clBlue) &&
+                           s.Start % kDumpCellChars == 0 && end <= kDumpLineChars &&
+                           (end % kDumpCellChars == 0 || end == length);
         if (!cells) {
             state.IsMask = false;
             state.Spans = std::move(spans);
             return state;
         }
-        for (std::int64_t j = s.Start / kCellChars; j * kCellChars < end; ++j) {
-            mask |= s.Color == clRed ? (1u << j) : (1u << (16 + j));
-        }
+        mask.Set(static_cast<int>(s.Start / kDumpCellChars),
+                 static_cast<int>((end + kDumpCellChars - 1) / kDumpCellChars), s.Color);
     }
-    state.Mask = mask;
+    state.Mask = mask.Bits;
     return state;
 }
 
 void TLineColours::MaskSpans(std::uint32_t mask, std::int64_t length, std::vector<TColourSpan>& out)
 {
     out.clear();
-    for (std::int64_t j = 0; j < kCells && j * kCellChars < length && mask != 0; ++j) {
-        TColor c = clDefault;
-        if (mask & (1u << j)) {
-            c = clRed;
-        } else if (mask & (1u << (16 + j))) {
-            c = clBlue;
-        } else {
+    const TCellMask cells{mask};
+    for (int j = 0; j < kDumpBytesPerLine && j * kDumpCellChars < length && mask != 0; ++j) {
+        const TColor c = cells.Cell(j);
+        if (c == clDefault) {
             continue;
         }
-        const std::int64_t start = j * kCellChars;
-        const std::int64_t len = std::min(kCellChars, length - start);
+        const std::int64_t start = j * kDumpCellChars;
+        const std::int64_t len = std::min<std::int64_t>(kDumpCellChars, length - start);
         if (!out.empty() && out.back().Color == c &&
             out.back().Start + out.back().Length == start) {
             out.back().Length += len;
@@ -98,14 +89,8 @@ TColor TLineColours::ColourAt(std::int64_t row, std::int64_t column, std::int64_
     }
     std::uint32_t mask = 0;
     if (MaskOf(row, mask)) {
-        const std::int64_t j = column / kCellChars;
-        if (j >= kCells) {
-            return clDefault;
-        }
-        if (mask & (1u << j)) {
-            return clRed;
-        }
-        return (mask & (1u << (16 + j))) ? clBlue : clDefault;
+        const std::int64_t j = column / kDumpCellChars;
+        return j < kDumpBytesPerLine ? TCellMask{mask}.Cell(static_cast<int>(j)) : clDefault;
     }
     const std::vector<TColourSpan>& spans = FRuns[Find(row)].Spans;
     auto it = std::upper_bound(spans.begin(), spans.end(), column,

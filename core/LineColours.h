@@ -1,8 +1,8 @@
 // TLineColours: the colour state of every row of a pane, kept compactly.
 //
 // A row's colours are either a cell mask or a list of spans of its own. A cell mask
-// describes the 16 three-character cells of a dump line: bit j colours cell j red,
-// bit 16 + j colours it blue (never both); a cell that reaches past the row's end
+// (the Bits of a TCellMask) colours the 16 three-character cells of a dump line red or
+// blue; a cell that reaches past the row's end
 // colours only the characters the row has, and bits of cells that start past the end
 // are kept clear, so every colouring has one representation. Any colouring that a
 // mask cannot say (other colours, partial cells, columns past 48) is a sorted,
@@ -17,6 +17,7 @@
 // mask has to be turned into characters. Not thread-safe.
 #pragma once
 
+#include "DumpFormat.h"
 #include "TextDocument.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@
 class TLineColours
 {
 public:
-    static constexpr std::uint32_t kRedBits = 0x0000FFFFu;
-    static constexpr std::uint32_t kBlueBits = 0xFFFF0000u;
+    static constexpr std::uint32_t kRedBits = TCellMask::Whole(clRed).Bits;
+    static constexpr std::uint32_t kBlueBits = TCellMask::Whole(clBlue).Bits;
 
     // A row's colours as a mask (IsMask) or as spans.
     struct TState

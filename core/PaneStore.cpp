@@ -74,21 +74,6 @@ void Paint(std::vector<TColourSpan>& spans, std::int64_t c0, std::int64_t c1, TC
     spans = std::move(out);
 }
 
-// The cell mask that colours a whole dump line, or false for a colour a mask cannot say.
-bool WholeLineMask(TColor color, std::uint32_t& mask)
-{
-    if (color == clRed) {
-        mask = TLineColours::kRedBits;
-    } else if (color == clBlue) {
-        mask = TLineColours::kBlueBits;
-    } else if (color == clDefault) {
-        mask = 0;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 TPaneStore::TPaneStore() : FImpl(std::make_unique<TImpl>()) {}
@@ -178,8 +163,7 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
         return;
     }
     const std::int64_t end = length > total - start ? total : start + length;
-    std::uint32_t wholeMask = 0;
-    const bool maskable = WholeLineMask(color, wholeMask);
+    const bool maskable = TCellMask::Fits(color);
 
     std::int64_t row = t.PosOf(start).Row;
     std::int64_t rowStart = t.RowStart(row);
@@ -192,7 +176,7 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
             const std::int64_t whole =
                 std::min(t.DumpRun(row), (end - rowStart - kDumpLineChars) / kDumpLineStride + 1);
             if (whole > 1) {
-                colours.SetMasks(row, whole, wholeMask);
+                colours.SetMasks(row, whole, TCellMask::Whole(color).Bits);
                 row += whole;
                 rowStart += whole * kDumpLineStride;
                 continue;
@@ -211,22 +195,14 @@ void TPaneStore::ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, 
                            TColor color)
 {
     TLineColours& colours = FImpl->Colours;
-    std::uint32_t mask = 0;
+    TCellMask mask;
     const bool cells = c0 % kDumpCellChars == 0 && c1 <= kDumpLineChars &&
-                       (c1 % kDumpCellChars == 0 || c1 == len) &&
-                       (color == clRed || color == clBlue || color == clDefault);
-    if (cells && colours.MaskOf(row, mask)) {
+                       (c1 % kDumpCellChars == 0 || c1 == len) && TCellMask::Fits(color);
+    if (cells && colours.MaskOf(row, mask.Bits)) {
         // Whole cells in red or blue on a row kept as a mask: the comparator's case.
-        const int j0 = static_cast<int>(c0 / kDumpCellChars);
-        const int j1 = static_cast<int>((c1 + kDumpCellChars - 1) / kDumpCellChars);
-        const std::uint32_t bits = ((1u << j1) - 1u) & ~((1u << j0) - 1u);
-        mask &= ~(bits | (bits << 16));
-        if (color == clRed) {
-            mask |= bits;
-        } else if (color == clBlue) {
-            mask |= bits << 16;
-        }
-        colours.SetMask(row, mask);
+        mask.Set(static_cast<int>(c0 / kDumpCellChars),
+                 static_cast<int>((c1 + kDumpCellChars - 1) / kDumpCellChars), color);
+        colours.SetMask(row, mask.Bits);
         return;
     }
     std::vector<TColourSpan> spans;
