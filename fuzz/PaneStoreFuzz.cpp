@@ -1,6 +1,6 @@
-// TPaneStore against the plainest possible pane: the whole text as one UTF-16 string
-// with "\r\n" breaks, one colour per character, and for each row the 16 bytes it was
-// loaded from while it is an untouched dump line.
+// TPaneStore against the plainest possible pane (TPlainPane, shared with the tests): the
+// whole text as one UTF-16 string with "\r\n" breaks, one colour per character, and for
+// each row the 16 bytes it was loaded from while it is an untouched dump line.
 //
 // Input: a session of dump lines (one at a time or in bursts, full or short), text
 // lines, edits, colourings (whole lines, whole cells, anything, extremes), clears and
@@ -10,7 +10,7 @@
 #include "Exception.h"
 #include "FuzzInput.h"
 #include "PaneStore.h"
-#include "PlainBreaks.h"
+#include "PlainPane.h"
 
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@
 
 namespace {
 
-using TBytes = std::array<std::uint8_t, 16>;
+using TBytes = TPlainPane::TBytes;
 constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
@@ -38,144 +38,7 @@ std::u16string PlainDump(const std::uint8_t* bytes, int n)
     return s;
 }
 
-struct TModel
-{
-    std::u16string Text;
-    std::vector<TColor> Colours;
-    // Per row: whether it is an untouched dump line, and its bytes if so.
-    std::vector<bool> Dump{false};
-    std::vector<TBytes> Bytes{TBytes{}};
-    std::vector<std::int64_t> Starts{0};
-    std::int64_t Limit = TPaneStore::kDefaultTextLimit;
-
-    std::int64_t Len() const { return static_cast<std::int64_t>(Text.size()); }
-    std::int64_t Rows() const { return static_cast<std::int64_t>(Starts.size()); }
-    std::int64_t Start(std::int64_t r) const { return Starts[static_cast<std::size_t>(r)]; }
-    std::int64_t RowLen(std::int64_t r) const
-    {
-        return (r + 1 < Rows() ? Start(r + 1) - 2 : Len()) - Start(r);
-    }
-    QString Row(std::int64_t r) const
-    {
-        return QString::fromStdU16String(Text.substr(static_cast<std::size_t>(Start(r)),
-                                                     static_cast<std::size_t>(RowLen(r))));
-    }
-    std::int64_t Count() const { return Rows() - 1 + (RowLen(Rows() - 1) > 0 ? 1 : 0); }
-    bool IsBreak(std::int64_t p) const
-    {
-        const char16_t c = Text[static_cast<std::size_t>(p)];
-        return c == u'\r' || c == u'\n';
-    }
-
-    void Reindex()
-    {
-        Starts.assign(1, 0);
-        for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
-            if (Text[i] == u'\r' && Text[i + 1] == u'\n') {
-                Starts.push_back(static_cast<std::int64_t>(i) + 2);
-            }
-        }
-    }
-
-    TTextPos Clamp(TTextPos p) const
-    {
-        TTextPos r{std::clamp<std::int64_t>(p.Row, 0, Rows() - 1), 0};
-        r.Column =
-            p.Row >= Rows() ? RowLen(r.Row) : std::clamp<std::int64_t>(p.Column, 0, RowLen(r.Row));
-        return r;
-    }
-    std::int64_t PositionOf(TTextPos p) const
-    {
-        p = Clamp(p);
-        return Start(p.Row) + p.Column;
-    }
-    TTextPos PosOf(std::int64_t pos) const
-    {
-        pos = std::clamp<std::int64_t>(pos, 0, Len());
-        const auto row = std::upper_bound(Starts.begin(), Starts.end(), pos) - Starts.begin() - 1;
-        return {row, std::min(pos - Start(row), RowLen(row))};
-    }
-
-    void Insert(std::int64_t at, const std::u16string& s)
-    {
-        Text.insert(static_cast<std::size_t>(at), s);
-        Colours.insert(Colours.begin() + at, s.size(), clDefault);
-        Reindex();
-    }
-
-    // False (and nothing changed) when the limit refuses it.
-    bool Add(const QString& line, const TBytes* dump)
-    {
-        const bool endTail = RowLen(Rows() - 1) > 0;
-        std::u16string added = (endTail ? u"\r\n" : u"") + PlainBreaks(line) + u"\r\n";
-        if (Len() + static_cast<std::int64_t>(added.size()) > Limit) {
-            return false;
-        }
-        const std::int64_t firstNew = Rows() - 1 + (endTail ? 1 : 0);
-        Insert(Len(), added);
-        Dump.resize(Starts.size(), false);
-        Bytes.resize(Starts.size());
-        if (dump != nullptr && !endTail) {
-            Dump[static_cast<std::size_t>(firstNew)] = true;
-            Bytes[static_cast<std::size_t>(firstNew)] = *dump;
-        }
-        return true;
-    }
-
-    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
-    {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        const std::u16string ins = PlainBreaks(text);
-        const std::int64_t a = PositionOf(from);
-        const std::int64_t b = PositionOf(to);
-        // An edit that does not grow the text is always taken, so that a text over a
-        // lowered limit can still be cut down.
-        const auto inserted = static_cast<std::int64_t>(ins.size());
-        if ((inserted > b - a && Len() - (b - a) + inserted > Limit) || (a == b && ins.empty())) {
-            return from;
-        }
-        Text.erase(static_cast<std::size_t>(a), static_cast<std::size_t>(b - a));
-        Colours.erase(Colours.begin() + a, Colours.begin() + b);
-        const auto breaks = std::count(ins.begin(), ins.end(), u'\n');
-        Dump.erase(Dump.begin() + from.Row, Dump.begin() + to.Row + 1);
-        Dump.insert(Dump.begin() + from.Row, static_cast<std::size_t>(breaks + 1), false);
-        Bytes.erase(Bytes.begin() + from.Row, Bytes.begin() + to.Row + 1);
-        Bytes.insert(Bytes.begin() + from.Row, static_cast<std::size_t>(breaks + 1), TBytes{});
-        Insert(a, ins);
-        return PosOf(a + static_cast<std::int64_t>(ins.size()));
-    }
-
-    // Whether any visible colour changed.
-    bool SetColor(std::int64_t start, std::int64_t length, TColor c)
-    {
-        start = std::max<std::int64_t>(start, 0);
-        if (length <= 0 || start >= Len()) {
-            return false;
-        }
-        const std::int64_t end = length > Len() - start ? Len() : start + length;
-        bool changed = false;
-        for (std::int64_t i = start; i < end; ++i) {
-            changed = changed || (!IsBreak(i) && Colours[static_cast<std::size_t>(i)] != c);
-            Colours[static_cast<std::size_t>(i)] = c;
-        }
-        return changed;
-    }
-
-    void Clear()
-    {
-        Text.clear();
-        Colours.clear();
-        Dump.assign(1, false);
-        Bytes.assign(1, TBytes{});
-        Reindex();
-    }
-};
-
-void CheckRow(const TPaneStore& store, const TModel& m, std::int64_t r)
+void CheckRow(const TPaneStore& store, const TPlainPane& m, std::int64_t r)
 {
     if (r < 0 || r >= m.Rows()) {
         return;
@@ -206,8 +69,7 @@ void CheckRow(const TPaneStore& store, const TModel& m, std::int64_t r)
     }
     const std::int64_t start = m.Start(r);
     for (std::int64_t c = 0; c < m.RowLen(r); ++c) {
-        FUZZ_CHECK(painted[static_cast<std::size_t>(c)] ==
-                   m.Colours[static_cast<std::size_t>(start + c)]);
+        FUZZ_CHECK(painted[static_cast<std::size_t>(c)] == m.ColourOf(start + c));
     }
 
     for (const std::int64_t c : {kMin, std::int64_t{-1}, std::int64_t{0}, m.RowLen(r) / 2,
@@ -217,7 +79,7 @@ void CheckRow(const TPaneStore& store, const TModel& m, std::int64_t r)
 }
 
 // Positions from the start of row r0 to the end of row r1 (and a little beyond).
-void CheckPositions(const TPaneStore& store, const TModel& m, std::int64_t r0, std::int64_t r1)
+void CheckPositions(const TPaneStore& store, const TPlainPane& m, std::int64_t r0, std::int64_t r1)
 {
     r0 = std::clamp<std::int64_t>(r0, 0, m.Rows() - 1);
     r1 = std::clamp<std::int64_t>(r1, 0, m.Rows() - 1);
@@ -226,11 +88,11 @@ void CheckPositions(const TPaneStore& store, const TModel& m, std::int64_t r0, s
     for (std::int64_t p = p0; p <= p1; ++p) {
         FUZZ_CHECK(store.PosOf(p) == m.PosOf(p));
         const bool visible = p >= 0 && p < m.Len() && !m.IsBreak(p);
-        FUZZ_CHECK(store.ColorAt(p) == (visible ? m.Colours[static_cast<std::size_t>(p)] : clDefault));
+        FUZZ_CHECK(store.ColorAt(p) == (visible ? m.ColourOf(p) : clDefault));
     }
 }
 
-void CheckShape(const TPaneStore& store, const TModel& m)
+void CheckShape(const TPaneStore& store, const TPlainPane& m)
 {
     FUZZ_CHECK(store.TextLength() == m.Len());
     FUZZ_CHECK(store.RowCount() == m.Rows());
@@ -255,7 +117,7 @@ void CheckShape(const TPaneStore& store, const TModel& m)
     FUZZ_CHECK(store.PositionOf({kMin, kMin}) == 0);
 }
 
-void CheckAll(const TPaneStore& store, const TModel& m)
+void CheckAll(const TPaneStore& store, const TPlainPane& m)
 {
     CheckShape(store, m);
     for (std::int64_t r = 0; r < m.Rows(); ++r) {
@@ -268,9 +130,9 @@ QString SomeText(TFuzzInput& in)
 {
     // Breaks of every kind, wide characters, a lone surrogate, and cells that look like
     // a dump line's so that a text line that reads like one must still be text.
-    static const char16_t* const kPieces[] = {u"A",  u"b",      u"3 ",     u"\u3042", u"\r\n",
-                                              u"\n", u"\r",     u"\xDC00", u"4D 5A ",
-                                              u"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "};
+    static const char16_t* const kPieces[] = {
+        u"A",  u"b",  u"3 ",     u"\u3042", u"\r\n",
+        u"\n", u"\r", u"\xDC00", u"4D 5A ", u"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "};
     QString s;
     for (int n = in.Byte() % 7; n > 0; --n) {
         s += QString::fromUtf16(kPieces[in.Byte() % std::size(kPieces)]);
@@ -278,15 +140,25 @@ QString SomeText(TFuzzInput& in)
     return s;
 }
 
-TTextPos SomePos(TFuzzInput& in, const TModel& m)
+TTextPos SomePos(TFuzzInput& in, const TPlainPane& m)
 {
     std::int64_t row = 0;
     switch (in.Byte() % 8) {
-    case 0: row = m.Rows() - 1; break;
-    case 1: row = m.Rows() + in.Below(3); break;
-    case 2: row = -in.Below(3); break;
-    case 3: row = in.Byte() & 1 ? kMax : kMin; break;
-    default: row = in.Below(m.Rows()); break;
+    case 0:
+        row = m.Rows() - 1;
+        break;
+    case 1:
+        row = m.Rows() + in.Below(3);
+        break;
+    case 2:
+        row = -in.Below(3);
+        break;
+    case 3:
+        row = in.Byte() & 1 ? kMax : kMin;
+        break;
+    default:
+        row = in.Below(m.Rows());
+        break;
     }
     const std::int64_t len = row >= 0 && row < m.Rows() ? m.RowLen(row) : 0;
     std::int64_t col = in.Below(len + 4) - 2;
@@ -298,14 +170,15 @@ TTextPos SomePos(TFuzzInput& in, const TModel& m)
 
 TColor SomeColour(TFuzzInput& in)
 {
-    static const TColor kColours[] = {clRed, clBlue, clRed, clBlue, clDefault, clBlack, 0x00123456u};
+    static const TColor kColours[] = {clRed,     clBlue,  clRed,      clBlue,
+                                      clDefault, clBlack, 0x00123456u};
     return kColours[in.Byte() % std::size(kColours)];
 }
 
 void Run(TFuzzInput& in)
 {
     TPaneStore store;
-    TModel m;
+    TPlainPane m;
     std::uint8_t counter = 0;
 
     auto addDump = [&](int n, bool& refused) {
@@ -315,7 +188,7 @@ void Run(TFuzzInput& in)
         }
         bytes[0] = in.Byte();
         const bool accepted = m.Add(QString::fromStdU16String(PlainDump(bytes.data(), n)),
-                                    n == 16 ? &bytes : nullptr);
+                                    n == 16 ? bytes.data() : nullptr);
         refused = false;
         try {
             store.AddDump(bytes.data(), n);
@@ -417,10 +290,18 @@ void Run(TFuzzInput& in)
             // just taken), nothing, or back to the default.
             std::int64_t limit = 0;
             switch (in.Byte() % 4) {
-            case 0: limit = m.Len() + in.Below(120); break;
-            case 1: limit = m.Len() - in.Below(20); break;
-            case 2: limit = TPaneStore::kDefaultTextLimit; break;
-            default: limit = in.Byte() & 1 ? kMin : kMax; break;
+            case 0:
+                limit = m.Len() + in.Below(120);
+                break;
+            case 1:
+                limit = m.Len() - in.Below(20);
+                break;
+            case 2:
+                limit = TPaneStore::kDefaultTextLimit;
+                break;
+            default:
+                limit = in.Byte() & 1 ? kMin : kMax;
+                break;
             }
             store.SetTextLimit(limit);
             m.Limit = std::max<std::int64_t>(limit, 0);

@@ -1,8 +1,8 @@
 #include "PaneStore.h"
-#include "PlainBreaks.h"
 #include "DumpFormat.h"
 #include "Exception.h"
 #include "ParamName.h"
+#include "PlainPane.h"
 
 #include <gtest/gtest.h>
 
@@ -15,147 +15,7 @@ namespace {
 
 const QString kLimitMessage = QStringLiteral("RichEdit での行の挿入エラー");
 
-// The pane as plainly as it can be said: the whole text with "\r\n" breaks, one colour
-// per character, and for each row whether it is an untouched 16-byte dump line.
-class TModel
-{
-public:
-    std::u16string Text;
-    std::vector<TColor> Colours;
-    std::vector<bool> DumpRow{false};
-    std::int64_t Limit = TPaneStore::kDefaultTextLimit;
-
-    // Row starts, remade after every change.
-    std::vector<std::int64_t> Starts{0};
-
-    void Reindex()
-    {
-        Starts.assign(1, 0);
-        for (std::size_t i = 0; i + 1 < Text.size(); ++i) {
-            if (Text[i] == u'\r' && Text[i + 1] == u'\n') {
-                Starts.push_back(static_cast<std::int64_t>(i) + 2);
-            }
-        }
-    }
-    std::int64_t Rows() const { return static_cast<std::int64_t>(Starts.size()); }
-    std::int64_t Len() const { return static_cast<std::int64_t>(Text.size()); }
-    std::int64_t RowLen(std::int64_t r) const
-    {
-        return (r + 1 < Rows() ? Starts[r + 1] - 2 : Len()) - Starts[r];
-    }
-    std::u16string Row(std::int64_t r) const { return Text.substr(Starts[r], RowLen(r)); }
-    std::int64_t Count() const { return Rows() - 1 + (RowLen(Rows() - 1) > 0 ? 1 : 0); }
-
-    TTextPos Clamp(TTextPos p) const
-    {
-        TTextPos r{std::clamp<std::int64_t>(p.Row, 0, Rows() - 1), 0};
-        r.Column =
-            p.Row >= Rows() ? RowLen(r.Row) : std::clamp<std::int64_t>(p.Column, 0, RowLen(r.Row));
-        return r;
-    }
-    std::int64_t PositionOf(TTextPos p) const
-    {
-        p = Clamp(p);
-        return Starts[p.Row] + p.Column;
-    }
-    TTextPos PosOf(std::int64_t pos) const
-    {
-        pos = std::clamp<std::int64_t>(pos, 0, Len());
-        const auto row = std::upper_bound(Starts.begin(), Starts.end(), pos) - Starts.begin() - 1;
-        return {row, std::min(pos - Starts[row], RowLen(row))};
-    }
-
-    // False when the text limit refuses the line.
-    bool Add(const QString& line, bool dump = false)
-    {
-        std::u16string added = PlainBreaks(line) + u"\r\n";
-        const bool endTail = RowLen(Rows() - 1) > 0;
-        if (endTail) {
-            added = u"\r\n" + added;
-        }
-        if (Len() + static_cast<std::int64_t>(added.size()) > Limit) {
-            return false;
-        }
-        const std::int64_t tailRow = Rows() - 1;
-        Insert(Len(), added);
-        DumpRow.resize(Starts.size(), false);
-        DumpRow[tailRow] = dump && !endTail;
-        return true;
-    }
-
-    TTextPos Replace(TTextPos from, TTextPos to, const QString& text)
-    {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
-        const std::u16string ins = PlainBreaks(text);
-        const std::int64_t a = PositionOf(from);
-        const std::int64_t b = PositionOf(to);
-        const auto grows = static_cast<std::int64_t>(ins.size()) - (b - a);
-        if ((grows > 0 && Len() + grows > Limit) || (a == b && ins.empty())) {
-            return from;
-        }
-        Text.erase(a, b - a);
-        Colours.erase(Colours.begin() + a, Colours.begin() + b);
-        const auto breaks = std::count(ins.begin(), ins.end(), u'\n');
-        DumpRow.erase(DumpRow.begin() + from.Row, DumpRow.begin() + to.Row + 1);
-        DumpRow.insert(DumpRow.begin() + from.Row, breaks + 1, false);
-        Insert(a, ins);
-        return PosOf(a + static_cast<std::int64_t>(ins.size()));
-    }
-
-    void SetColor(std::int64_t start, std::int64_t length, TColor c)
-    {
-        start = std::max<std::int64_t>(start, 0);
-        for (std::int64_t i = start; length > 0 && i < Len() && i - start < length; ++i) {
-            Colours[i] = c;
-        }
-    }
-
-    bool IsBreak(std::int64_t pos) const { return Text[pos] == u'\r' || Text[pos] == u'\n'; }
-
-    void RowColours(std::int64_t r, std::vector<TColourSpan>& out) const
-    {
-        out.clear();
-        for (std::int64_t c = 0; c < RowLen(r); ++c) {
-            const TColor col = Colours[Starts[r] + c];
-            if (col == clDefault) {
-                continue;
-            }
-            if (!out.empty() && out.back().Color == col &&
-                out.back().Start + out.back().Length == c) {
-                ++out.back().Length;
-            } else {
-                out.push_back({c, 1, col});
-            }
-        }
-    }
-
-    void Clear()
-    {
-        Text.clear();
-        Colours.clear();
-        DumpRow.assign(1, false);
-        Reindex();
-    }
-
-private:
-    void Insert(std::int64_t at, const std::u16string& s)
-    {
-        Text.insert(at, s);
-        Colours.insert(Colours.begin() + at, s.size(), clDefault);
-        Reindex();
-    }
-};
-
-QString Q(const std::u16string& s)
-{
-    return QString::fromStdU16String(s);
-}
-
-void ExpectSame(const TPaneStore& store, const TModel& m)
+void ExpectSame(const TPaneStore& store, const TPlainPane& m)
 {
     ASSERT_EQ(store.TextLength(), m.Len());
     ASSERT_EQ(store.RowCount(), m.Rows());
@@ -166,14 +26,14 @@ void ExpectSame(const TPaneStore& store, const TModel& m)
     std::vector<TColourSpan> got;
     std::vector<TColourSpan> want;
     for (std::int64_t r = 0; r < m.Rows(); ++r) {
-        const QString row = Q(m.Row(r));
+        const QString row = m.Row(r);
         ASSERT_EQ(store.RowText(r), row) << "row " << r;
         ASSERT_EQ(store.RowLength(r), row.size()) << "row " << r;
         if (r < m.Count()) {
             ASSERT_EQ(store.Line(r), row) << "line " << r;
         }
         const std::uint8_t* bytes = store.DumpBytes(r);
-        ASSERT_EQ(bytes != nullptr, static_cast<bool>(m.DumpRow[r])) << "row " << r;
+        ASSERT_EQ(bytes != nullptr, static_cast<bool>(m.Dump[r])) << "row " << r;
         if (bytes) {
             ASSERT_EQ(DumpText(bytes, 16), row) << "row " << r;
         }
@@ -190,7 +50,7 @@ void ExpectSame(const TPaneStore& store, const TModel& m)
     for (std::int64_t p = -2; p <= m.Len() + 2; ++p) {
         ASSERT_EQ(store.PosOf(p), m.PosOf(p)) << "position " << p;
         if (p >= 0 && p < m.Len() && !m.IsBreak(p)) {
-            ASSERT_EQ(store.ColorAt(p), m.Colours[p]) << "position " << p;
+            ASSERT_EQ(store.ColorAt(p), m.ColourOf(p)) << "position " << p;
         }
     }
     EXPECT_EQ(store.ColorAt(-1), clDefault);
@@ -222,7 +82,7 @@ TEST_P(PaneStoreDifferential, MatchesThePlainModel)
         return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
     };
     TPaneStore store;
-    TModel m;
+    TPlainPane m;
     store.SetTextLimit(GetParam().Limit);
     m.Limit = GetParam().Limit;
 
@@ -254,7 +114,7 @@ TEST_P(PaneStoreDifferential, MatchesThePlainModel)
                 }
                 const int n = pick(0, 9) == 0 ? static_cast<int>(pick(0, 15)) : 16;
                 const QString text = DumpText(bytes, n);
-                const bool accepted = m.Add(text, n == 16);
+                const bool accepted = m.Add(text, n == 16 ? bytes : nullptr);
                 try {
                     store.AddDump(bytes, n);
                     ASSERT_TRUE(accepted) << "step " << step;
@@ -337,7 +197,7 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
         return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
     };
     TPaneStore store;
-    TModel m;
+    TPlainPane m;
     for (int i = 0; i < 150; ++i) {
         const QString line = QString::number(i);
         store.Add(line);
@@ -349,7 +209,7 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
             b = static_cast<std::uint8_t>(pick(0, 255));
         }
         store.AddDump(bytes, 16);
-        m.Add(DumpText(bytes, 16), true);
+        m.Add(DumpText(bytes, 16), bytes);
     }
     store.AddDump(bytes, 5);
     m.Add(DumpText(bytes, 5));
