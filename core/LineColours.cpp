@@ -1,5 +1,7 @@
 #include "LineColours.h"
 
+#include "RangeLookup.h"
+
 #include <algorithm>
 #include <iterator>
 #include <limits>
@@ -271,18 +273,7 @@ bool TLineColours::TryMerge(TRun& a, TRun& b)
 
 std::size_t TLineColours::Find(std::int64_t row) const
 {
-    // Callers walk rows in order, so the run of the last call or the next one
-    // usually holds the row.
-    for (std::size_t k = FCached; k < FRuns.size() && k <= FCached + 1; ++k) {
-        if (row >= FRuns[k].First && row - FRuns[k].First < FRuns[k].Count) {
-            FCached = k;
-            return k;
-        }
-    }
-    auto it = std::upper_bound(FRuns.begin(), FRuns.end(), row,
-                               [](std::int64_t r, const TRun& run) { return r < run.First; });
-    FCached = static_cast<std::size_t>(it - FRuns.begin()) - 1;
-    return FCached;
+    return FindCovering(FRuns, row, FCached, &TRun::First, &TRun::Count);
 }
 
 std::size_t TLineColours::Split(std::int64_t row)

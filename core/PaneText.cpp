@@ -1,6 +1,7 @@
 #include "PaneText.h"
 
 #include "DumpFormat.h"
+#include "RangeLookup.h"
 
 #include <algorithm>
 #include <cstring>
@@ -185,8 +186,8 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes = FPool.MemoryUsage() +
-                 static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
+    auto bytes =
+        FPool.MemoryUsage() + static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
     for (const TSegment& seg : FSegments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {
@@ -198,33 +199,12 @@ std::int64_t TPaneText::MemoryUsage() const
 
 std::size_t TPaneText::SegmentOfLine(std::int64_t line) const
 {
-    for (std::size_t k = FCached; k < FSegments.size() && k <= FCached + 1; ++k) {
-        if (line >= FSegments[k].FirstLine && line - FSegments[k].FirstLine < FSegments[k].Lines) {
-            FCached = k;
-            return k;
-        }
-    }
-    auto it =
-        std::upper_bound(FSegments.begin(), FSegments.end(), line,
-                         [](std::int64_t l, const TSegment& seg) { return l < seg.FirstLine; });
-    FCached = static_cast<std::size_t>(it - FSegments.begin()) - 1;
-    return FCached;
+    return FindCovering(FSegments, line, FCached, &TSegment::FirstLine, &TSegment::Lines);
 }
 
 std::size_t TPaneText::SegmentOfChar(std::int64_t position) const
 {
-    for (std::size_t k = FCached; k < FSegments.size() && k <= FCached + 1; ++k) {
-        if (position >= FSegments[k].FirstChar &&
-            position - FSegments[k].FirstChar < FSegments[k].Chars) {
-            FCached = k;
-            return k;
-        }
-    }
-    auto it =
-        std::upper_bound(FSegments.begin(), FSegments.end(), position,
-                         [](std::int64_t p, const TSegment& seg) { return p < seg.FirstChar; });
-    FCached = static_cast<std::size_t>(it - FSegments.begin()) - 1;
-    return FCached;
+    return FindCovering(FSegments, position, FCached, &TSegment::FirstChar, &TSegment::Chars);
 }
 
 std::size_t TPaneText::Split(std::int64_t line)
