@@ -130,9 +130,9 @@ QString SomeText(TFuzzInput& in)
 {
     // Breaks of every kind, wide characters, a lone surrogate, and cells that look like
     // a dump line's so that a text line that reads like one must still be text.
-    static const char16_t* const kPieces[] = {
-        u"A",  u"b",  u"3 ",     u"\u3042", u"\r\n",
-        u"\n", u"\r", u"\xDC00", u"4D 5A ", u"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "};
+    static const char16_t* const kPieces[] = {u"A",  u"b",      u"3 ",     u"\u3042", u"\r\n",
+                                              u"\n", u"\r",     u"\xDC00", u"4D 5A ",
+                                              u"00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F "};
     QString s;
     for (int n = in.Byte() % 7; n > 0; --n) {
         s += QString::fromUtf16(kPieces[in.Byte() % std::size(kPieces)]);
@@ -144,21 +144,11 @@ TTextPos SomePos(TFuzzInput& in, const TPlainPane& m)
 {
     std::int64_t row = 0;
     switch (in.Byte() % 8) {
-    case 0:
-        row = m.Rows() - 1;
-        break;
-    case 1:
-        row = m.Rows() + in.Below(3);
-        break;
-    case 2:
-        row = -in.Below(3);
-        break;
-    case 3:
-        row = in.Byte() & 1 ? kMax : kMin;
-        break;
-    default:
-        row = in.Below(m.Rows());
-        break;
+    case 0: row = m.Rows() - 1; break;
+    case 1: row = m.Rows() + in.Below(3); break;
+    case 2: row = -in.Below(3); break;
+    case 3: row = in.Byte() & 1 ? kMax : kMin; break;
+    default: row = in.Below(m.Rows()); break;
     }
     const std::int64_t len = row >= 0 && row < m.Rows() ? m.RowLen(row) : 0;
     std::int64_t col = in.Below(len + 4) - 2;
@@ -170,8 +160,7 @@ TTextPos SomePos(TFuzzInput& in, const TPlainPane& m)
 
 TColor SomeColour(TFuzzInput& in)
 {
-    static const TColor kColours[] = {clRed,     clBlue,  clRed,      clBlue,
-                                      clDefault, clBlack, 0x00123456u};
+    static const TColor kColours[] = {clRed, clBlue, clRed, clBlue, clDefault, clBlack, 0x00123456u};
     return kColours[in.Byte() % std::size(kColours)];
 }
 
@@ -290,18 +279,10 @@ void Run(TFuzzInput& in)
             // just taken), nothing, or back to the default.
             std::int64_t limit = 0;
             switch (in.Byte() % 4) {
-            case 0:
-                limit = m.Len() + in.Below(120);
-                break;
-            case 1:
-                limit = m.Len() - in.Below(20);
-                break;
-            case 2:
-                limit = TPaneStore::kDefaultTextLimit;
-                break;
-            default:
-                limit = in.Byte() & 1 ? kMin : kMax;
-                break;
+            case 0: limit = m.Len() + in.Below(120); break;
+            case 1: limit = m.Len() - in.Below(20); break;
+            case 2: limit = TPaneStore::kDefaultTextLimit; break;
+            default: limit = in.Byte() & 1 ? kMin : kMax; break;
             }
             store.SetTextLimit(limit);
             m.Limit = std::max<std::int64_t>(limit, 0);
