@@ -5,7 +5,8 @@
 //   costs a counter (the clock is read every few calls, adaptively, so that a cheap
 //   step does not pay a clock read each time).
 // - Guard runs one entry point from Qt (slot, event handler, drop) and hands any
-//   escaping exception to ShowException, so that no exception crosses Qt's dispatch.
+//   escaping exception to ShowException, so that no exception crosses Qt's dispatch;
+//   Fire is Guard around calling an event handler that may be unset.
 // - ShowException shows the error box: the message, with "." appended when its last
 //   character sorts after "."; the title as caption; an error icon; OK. EAbort is
 //   silent. The box goes through one replaceable function, so tests read its text.
@@ -56,6 +57,16 @@ public:
         } catch (...) {
             ShowException(std::current_exception());
         }
+    }
+    // Calls an event handler when one is set, guarded: Fire(OnClick), Fire(OnDrop, p, k).
+    template <class F, class... Args>
+    void Fire(const F& handler, const Args&... args) noexcept
+    {
+        Guard([&] {
+            if (handler) {
+                handler(args...);
+            }
+        });
     }
     void ShowException(std::exception_ptr error) noexcept;
 

@@ -41,11 +41,5 @@ TButton::TButton(const QString& caption, QWidget* parent) : QPushButton(caption,
     // Enter clicks the button only while it has the focus: no window-level default.
     setAutoDefault(true);
     setDefault(false);
-    connect(this, &QPushButton::clicked, this, [this] {
-        Application->Guard([this] {
-            if (OnClick) {
-                OnClick();
-            }
-        });
-    });
+    connect(this, &QPushButton::clicked, this, [this] { Application->Fire(OnClick); });
 }

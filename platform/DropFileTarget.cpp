@@ -102,9 +102,5 @@ void TDropFileTarget::Drop(QDropEvent* event)
     // The point is in the area's own coordinates: Qt has already mapped it there.
     const QPoint point = event->position().toPoint();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    Application->Guard([&] {
-        if (OnDrop) {
-            OnDrop(point, modifiers);
-        }
-    });
+    Application->Fire(OnDrop, point, modifiers);
 }

@@ -26,11 +26,7 @@ void TForm::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    Application->Guard([&] {
-        if (OnClose) {
-            OnClose();
-        }
-    });
+    Application->Fire(OnClose);
     event->accept();
     if (FMainForm) {
         QCoreApplication::quit();

@@ -25,7 +25,6 @@ public:
 
     // The main form's close ends the program.
     void SetMainForm(bool mainForm) { FMainForm = mainForm; }
-    bool MainForm() const { return FMainForm; }
 
     // Run when the window is closed, by any means, before it goes.
     std::function<void()> OnClose;

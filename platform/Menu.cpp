@@ -28,11 +28,7 @@ TMenuItem* TMenuItem::Add(const QString& caption, const QString& hint)
 
 void TMenuItem::Click()
 {
-    Application->Guard([this] {
-        if (OnClick) {
-            OnClick();
-        }
-    });
+    Application->Fire(OnClick);
 }
 
 void TMenuItem::Build(QMenu* into)

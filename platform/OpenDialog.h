@@ -26,7 +26,6 @@ public:
     bool Execute();
     const QString& FileName() const { return FFileName; }
     void SetFileName(const QString& fileName) { FFileName = fileName; }
-    QWidget* Parent() const { return FParent; }
 
     // Sets up a file dialog the way Execute shows it, starting at fileName.
     static void Prepare(QFileDialog& dialog, const QString& fileName);

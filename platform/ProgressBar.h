@@ -18,7 +18,6 @@ class TProgressBar : public QWidget
 public:
     explicit TProgressBar(QWidget* parent = nullptr);
 
-    std::int64_t Min() const { return FMin; }
     std::int64_t Max() const { return FMax; }
     std::int64_t Position() const { return FPosition; }
     void SetMin(std::int64_t value);

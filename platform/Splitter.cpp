@@ -191,11 +191,7 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event)
     if (TAlignLayout* layout = Layout()) {
         layout->Realign();
     }
-    Application->Guard([this] {
-        if (OnMoved) {
-            OnMoved();
-        }
-    });
+    Application->Fire(OnMoved);
 }
 
 void TSplitter::EndDrag()

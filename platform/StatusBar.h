@@ -14,10 +14,8 @@ public:
 
     // Sets the panels' widths (pixels); texts start empty.
     void SetPanelWidths(const std::vector<int>& widths);
-    int PanelCount() const { return static_cast<int>(FPanels.size()); }
     QString PanelText(int i) const { return FPanels.at(static_cast<std::size_t>(i)).Text; }
     void SetPanelText(int i, const QString& text);
-    int PanelWidth(int i) const { return FPanels.at(static_cast<std::size_t>(i)).Width; }
 
     QSize sizeHint() const override;
 
