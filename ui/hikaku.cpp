@@ -22,6 +22,11 @@ bool FilesMatch = false;
 
 namespace {
 const QString kDropPrompt = QStringLiteral("ここに比較したいファイルをドロップします。");
+// The window's client area at start-up (below the menu bar), and the height of the two
+// file panels there, in pixels; the log, the splitters and the panels are laid out on them.
+constexpr int kClientWidth = 841;
+constexpr int kClientHeight = 547;
+constexpr int kPanelHeight = 465;
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
@@ -46,7 +51,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     OnCloseQuery = [this] { return isEnabled(); };
 
     move(255, 296);
-    resize(841, 547 + layout()->menuBar()->sizeHint().height());
+    resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     FCreated = true;
     FormCreate();
 }
@@ -71,7 +76,7 @@ void TForm1::BuildClientArea()
         auto* panel = new QFrame(client);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setLineWidth(1);
-        panel->resize(width, 465);
+        panel->resize(width, kPanelHeight);
         return panel;
     };
     const auto fillPanel = [](QFrame* panel, TRichEdit* pane, TLabel* label) {
@@ -86,13 +91,13 @@ void TForm1::BuildClientArea()
     StatusBar1 = new TStatusBar(client);
     StatusBar1->SetPanelWidths({200, 200, 200, 150});
     Logmemo = new TMemo(client);
-    Logmemo->resize(841, 60);
+    Logmemo->resize(kClientWidth, 60);
     Splitter2 = new TSplitter(client);
-    Splitter2->resize(841, 4);
+    Splitter2->resize(kClientWidth, 4);
     Splitter2->OnMoved = [this] { Splitter2Moved(); };
     Panel1 = makePanel(401);
     Splitter1 = new TSplitter(client);
-    Splitter1->resize(3, 465);
+    Splitter1->resize(3, kPanelHeight);
     Panel2 = makePanel(437);
 
     FClientLayout->AddWidget(StatusBar1, alBottom);
