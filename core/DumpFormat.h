@@ -24,25 +24,25 @@ struct TCellMask
 {
     std::uint32_t Bits = 0;
 
-    static constexpr bool Fits(TColor color) noexcept
+    static constexpr bool Fits(TColor colour) noexcept
     {
-        return color == clRed || color == clBlue || color == clDefault;
+        return colour == clRed || colour == clBlue || colour == clDefault;
     }
     // Every cell of the line in one colour that fits.
-    static constexpr TCellMask Whole(TColor color) noexcept
+    static constexpr TCellMask Whole(TColor colour) noexcept
     {
         TCellMask m;
-        m.Set(0, kDumpBytesPerLine, color);
+        m.Set(0, kDumpBytesPerLine, colour);
         return m;
     }
     // Gives the cells first .. end - 1 a colour that fits.
-    constexpr void Set(int first, int end, TColor color) noexcept
+    constexpr void Set(int first, int end, TColor colour) noexcept
     {
         const std::uint32_t cells = ((1u << end) - 1u) & ~((1u << first) - 1u);
         Bits &= ~(cells | cells << kBlueShift);
-        if (color == clRed) {
+        if (colour == clRed) {
             Bits |= cells;
-        } else if (color == clBlue) {
+        } else if (colour == clBlue) {
             Bits |= cells << kBlueShift;
         }
     }

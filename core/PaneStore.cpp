@@ -36,17 +36,17 @@ void PushSpan(std::vector<TColourSpan>& spans, TColourSpan s)
     }
 }
 
-// Gives the columns [c0, c1) of a row's spans the colour `color` (clDefault removes
+// Gives the columns [c0, c1) of a row's spans the colour `colour` (clDefault removes
 // any colour there).
-void Paint(std::vector<TColourSpan>& spans, std::int64_t c0, std::int64_t c1, TColor color)
+void Paint(std::vector<TColourSpan>& spans, std::int64_t c0, std::int64_t c1, TColor colour)
 {
     std::vector<TColourSpan> out;
     out.reserve(spans.size() + 2);
     bool placed = false;
     auto place = [&] {
         placed = true;
-        if (color != clDefault) {
-            PushSpan(out, {c0, c1 - c0, color});
+        if (colour != clDefault) {
+            PushSpan(out, {c0, c1 - c0, colour});
         }
     };
     for (const TColourSpan& s : spans) {
@@ -153,7 +153,7 @@ TTextPos TPaneStore::PosOf(std::int64_t position) const
     return FImpl->Text.PosOf(std::clamp<std::int64_t>(position, 0, TextLength()));
 }
 
-void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
+void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor colour)
 {
     const TPaneText& t = FImpl->Text;
     TLineColours& colours = FImpl->Colours;
@@ -163,7 +163,7 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
         return;
     }
     const std::int64_t end = length > total - start ? total : start + length;
-    const bool maskable = TCellMask::Fits(color);
+    const bool maskable = TCellMask::Fits(colour);
 
     std::int64_t row = t.PosOf(start).Row;
     std::int64_t rowStart = t.RowStart(row);
@@ -176,14 +176,14 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
             const std::int64_t whole =
                 std::min(t.DumpRun(row), (end - rowStart - kDumpLineChars) / kDumpLineStride + 1);
             if (whole > 1) {
-                colours.SetMasks(row, whole, TCellMask::Whole(color).Bits);
+                colours.SetMasks(row, whole, TCellMask::Whole(colour).Bits);
                 row += whole;
                 rowStart += whole * kDumpLineStride;
                 continue;
             }
         }
         if (c0 < c1) {
-            ColourRow(row, len, c0, c1, color);
+            ColourRow(row, len, c0, c1, colour);
         }
         rowStart += len + 2;
         ++row;
@@ -192,22 +192,22 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor color)
 }
 
 void TPaneStore::ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, std::int64_t c1,
-                           TColor color)
+                           TColor colour)
 {
     TLineColours& colours = FImpl->Colours;
     TCellMask mask;
     const bool cells = c0 % kDumpCellChars == 0 && c1 <= kDumpLineChars &&
-                       (c1 % kDumpCellChars == 0 || c1 == len) && TCellMask::Fits(color);
+                       (c1 % kDumpCellChars == 0 || c1 == len) && TCellMask::Fits(colour);
     if (cells && colours.MaskOf(row, mask.Bits)) {
         // Whole cells in red or blue on a row kept as a mask: the comparator's case.
         mask.Set(static_cast<int>(c0 / kDumpCellChars),
-                 static_cast<int>((c1 + kDumpCellChars - 1) / kDumpCellChars), color);
+                 static_cast<int>((c1 + kDumpCellChars - 1) / kDumpCellChars), colour);
         colours.SetMask(row, mask.Bits);
         return;
     }
     std::vector<TColourSpan> spans;
     colours.Spans(row, len, spans);
-    Paint(spans, c0, c1, color);
+    Paint(spans, c0, c1, colour);
     colours.SetState(row, TLineColours::FromSpans(std::move(spans), len));
 }
 

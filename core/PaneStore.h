@@ -59,7 +59,7 @@ public:
     // Sets the colour of the characters from start to start + length, both ends cut
     // to the end of the text (a negative start counts as 0; a non-positive length
     // colours nothing). Colouring line breaks has no visible effect and need not be kept.
-    void SetColor(std::int64_t start, std::int64_t length, TColor color);
+    void SetColor(std::int64_t start, std::int64_t length, TColor colour);
     // The colour of the character at a position (clDefault for a break or past the end).
     TColor ColorAt(std::int64_t position) const;
 
@@ -87,7 +87,7 @@ private:
 
     // Colours the columns [c0, c1) of a row of len characters.
     void ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, std::int64_t c1,
-                   TColor color);
+                   TColor colour);
 
     std::unique_ptr<TImpl> FImpl;
 };
