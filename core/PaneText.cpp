@@ -25,6 +25,13 @@ TPaneText::~TPaneText() = default;
 
 void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
+    std::int64_t lines = 1;
+    std::memcpy(DumpRoom(lines), bytes, 16);
+    AppendDumps(1);
+}
+
+std::uint8_t* TPaneText::DumpRoom(std::int64_t& lines)
+{
     // Everything that can fail comes first, so that running out of memory leaves the
     // text as it was.
     if (FPoolLines == static_cast<std::int64_t>(FPool.BlockCount()) * kBlockLines) {
@@ -35,6 +42,16 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         // moves.
         FPool.AddBlock();
     }
+    const std::int64_t used = FPoolLines & (kBlockLines - 1);
+    lines = std::clamp<std::int64_t>(lines, 1, kBlockLines - used);
+    return FPool.Block(FPool.BlockCount() - 1) + used * 16;
+}
+
+void TPaneText::AppendDumps(std::int64_t lines)
+{
+    if (lines <= 0) {
+        return;
+    }
     if (FSegments.empty() || !FSegments.back().IsDump() ||
         FSegments.back().PoolFirst + FSegments.back().Lines != FPoolLines) {
         TSegment seg;
@@ -43,14 +60,12 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         seg.PoolFirst = FPoolLines;
         FSegments.push_back(std::move(seg));
     }
-    std::memcpy(FPool.Block(FPool.BlockCount() - 1) + (FPoolLines & (kBlockLines - 1)) * 16, bytes,
-                16);
     TSegment& seg = FSegments.back();
-    ++FPoolLines;
-    ++seg.Lines;
-    seg.Chars += kDumpLineStride;
-    ++FLineCount;
-    FLinesChars += kDumpLineStride;
+    FPoolLines += lines;
+    seg.Lines += lines;
+    seg.Chars += lines * kDumpLineStride;
+    FLineCount += lines;
+    FLinesChars += lines * kDumpLineStride;
 }
 
 void TPaneText::AppendLine(QString line)
@@ -161,6 +176,21 @@ std::int64_t TPaneText::DumpRun(std::int64_t line) const
     return seg.IsDump() ? seg.FirstLine + seg.Lines - line : 0;
 }
 
+const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines) const
+{
+    lines = 0;
+    if (line < 0 || line >= FLineCount) {
+        return nullptr;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(line)];
+    if (!seg.IsDump()) {
+        return nullptr;
+    }
+    const std::int64_t index = seg.PoolFirst + line - seg.FirstLine;
+    lines = std::min(seg.FirstLine + seg.Lines - line, kBlockLines - (index & (kBlockLines - 1)));
+    return PoolLine(index);
+}
+
 void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows)
 {
     if (last >= FLineCount) {
@@ -185,8 +215,8 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes = FPool.MemoryUsage() +
-                 static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
+    auto bytes =
+        FPool.MemoryUsage() + static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
     for (const TSegment& seg : FSegments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {
