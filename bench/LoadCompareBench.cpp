@@ -1,9 +1,18 @@
-// Loading and comparing two 256 MiB files through the real windows (offscreen), against
-// `cmp -l` over the same files in the same run, plus the peak memory and the time from
-// a stop click to the end of the operation.
+// Loading and comparing two files through the real windows (offscreen), side by side
+// with `cmp` and `cmp -l` over the same files in the same run.
 //
-// Goals: load-and-compare at most 3 times cmp's time; peak memory at most 1.25 times
-// the two files plus 64 MiB; a stop ends a load or a comparison within 50 ms.
+//   bench_loadcompare [size in MiB, default 256] [runs, default 5] [cold]
+//
+// Prints, as medians of the runs: the whole load-and-compare of an identical pair
+// (and, below 1 GiB, of a pair with five bytes changed) with its ratio to cmp, the
+// phases (load left, load right, compare), the gaps between real pumps (p50, p99,
+// max), the time from a stop click to the end of a load and of a comparison, and the
+// peak memory against the goal of 1.05 times the two files plus 64 MiB. With `cold`
+// the files are dropped from the page cache before every run of the program and of
+// cmp, to show reads that wait for the disk.
+//
+// Goals: at most 1.5 times cmp; pump gaps p99 <= 20 ms and max <= 50 ms; a stop ends
+// the operation within 50 ms.
 #include "Application.h"
 #include "CompProgress.h"
 #include "Progress.h"
@@ -15,52 +24,91 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-constexpr qint64 kSize = qint64{256} << 20;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) {
+        return -1;
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Quantile(std::vector<double> v, double q)
+{
+    if (v.empty()) {
+        return -1;
+    }
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+}
 
 struct TFixture
 {
     QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/loadcmp-XXXXXX")};
-    QString A, B, C; // B equals A; C differs from A in five bytes
+    QString A, B, C; // B equals A; C differs from A in five bytes (when made)
 
-    TFixture()
+    TFixture(qint64 size, bool withChanges)
     {
         A = Dir.filePath(QStringLiteral("a.bin"));
         B = Dir.filePath(QStringLiteral("b.bin"));
-        C = Dir.filePath(QStringLiteral("c.bin"));
-        QFile fa(A), fb(B), fc(C);
+        C = withChanges ? Dir.filePath(QStringLiteral("c.bin")) : QString();
+        QFile fa(A), fb(B), fc(withChanges ? C : QString());
         fa.open(QIODevice::WriteOnly);
         fb.open(QIODevice::WriteOnly);
-        fc.open(QIODevice::WriteOnly);
+        if (withChanges) {
+            fc.open(QIODevice::WriteOnly);
+        }
         QByteArray block(1 << 20, Qt::Uninitialized);
-        std::uint32_t x = 99;
-        for (qint64 done = 0; done < kSize; done += block.size()) {
-            for (char& ch : block) {
-                x = x * 1664525u + 1013904223u;
-                ch = static_cast<char>(x >> 24);
+        std::uint64_t x = 99;
+        const qint64 blocks = size / block.size();
+        for (qint64 k = 0; k < blocks; ++k) {
+            auto* words = reinterpret_cast<std::uint64_t*>(block.data());
+            for (qsizetype i = 0; i < block.size() / 8; ++i) {
+                x = x * 6364136223846793005u + 1442695040888963407u;
+                words[i] = x ^ (x >> 29);
             }
             fa.write(block);
             fb.write(block);
-            if (done / block.size() % 50 == 7) {
-                block[12345] = static_cast<char>(block[12345] ^ 0x40);
+            if (withChanges) {
+                // Five changed bytes spread over the file.
+                if (k % (blocks / 5 + 1) == blocks / 10) {
+                    block[12345] = static_cast<char>(block[12345] ^ 0x40);
+                }
+                fc.write(block);
             }
-            fc.write(block);
         }
     }
 };
 
-TFixture& Files()
+void DropFromCache(const QString& path)
 {
-    static TFixture f;
-    return f;
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 void FreshForms()
@@ -73,37 +121,101 @@ void FreshForms()
     Form3 = new TForm3();
 }
 
-void LoadAndCompare(benchmark::State& state, const QString& right)
+// Gaps between real pumps, from the start of an operation on.
+struct TPumpGaps
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        FreshForms();
-        state.ResumeTiming();
-        Application->Guard([&] {
-            Form1->FileOpen(Files().A, 1);
-            Form1->FileOpen(right, 2);
+    std::vector<double> Gaps;
+    Clock::time_point Last;
+    void Start()
+    {
+        Last = Clock::now();
+        Application->SetOnPump([this] {
+            const auto now = Clock::now();
+            Gaps.push_back(Ms(now - Last));
+            Last = now;
         });
     }
-    state.SetBytesProcessed(state.iterations() * 2 * kSize);
-}
-
-void BM_LoadCompareIdentical(benchmark::State& state) { LoadAndCompare(state, Files().B); }
-void BM_LoadCompareFiveBytesDiffer(benchmark::State& state) { LoadAndCompare(state, Files().C); }
-
-void Cmp(benchmark::State& state, const QString& right)
-{
-    const QString out = Files().Dir.filePath(QStringLiteral("cmp.out"));
-    const std::string command = "cmp -l '" + Files().A.toStdString() + "' '" +
-                                right.toStdString() + "' > '" + out.toStdString() + "'";
-    for (auto _ : state) {
-        const int rc = std::system(command.c_str());
-        benchmark::DoNotOptimize(rc);
+    void Stop()
+    {
+        Gaps.push_back(Ms(Clock::now() - Last));
+        Application->SetOnPump(nullptr);
     }
-    state.SetBytesProcessed(state.iterations() * 2 * kSize);
+};
+
+struct TPhases
+{
+    double LoadLeft, LoadRight, Compare, Total;
+};
+
+// Left loaded first (no comparison yet), then the right (with the comparison), then the
+// comparison once more on its own to split the second step.
+TPhases LoadAndCompare(const QString& left, const QString& right, TPumpGaps* gaps)
+{
+    FreshForms();
+    TPhases p{};
+    if (gaps) {
+        gaps->Start();
+    }
+    auto t0 = Clock::now();
+    Application->Guard([&] { Form1->FileOpen(left, 1); });
+    auto t1 = Clock::now();
+    Application->Guard([&] { Form1->FileOpen(right, 2); });
+    auto t2 = Clock::now();
+    if (gaps) {
+        gaps->Stop();
+    }
+    Application->Guard([&] { Form1->N4Click(nullptr); });
+    auto t3 = Clock::now();
+    p.LoadLeft = Ms(t1 - t0);
+    p.Compare = Ms(t3 - t2);
+    p.LoadRight = std::max(0.0, Ms(t2 - t1) - p.Compare);
+    p.Total = Ms(t2 - t0);
+    return p;
 }
 
-void BM_CmpIdentical(benchmark::State& state) { Cmp(state, Files().B); }
-void BM_CmpFiveBytesDiffer(benchmark::State& state) { Cmp(state, Files().C); }
+double RunCommand(const std::string& command)
+{
+    const auto t0 = Clock::now();
+    const int rc = std::system(command.c_str());
+    (void)rc;
+    return Ms(Clock::now() - t0);
+}
+
+std::string Quote(const QString& path)
+{
+    return "'" + path.toStdString() + "'";
+}
+
+// From a click on the stop button, made by a timer once the dialog has shown for a
+// while, to the return of the operation.
+double StopLatency(const TFixture& f, bool duringComparison)
+{
+    FreshForms();
+    if (duringComparison) {
+        Application->Guard([&] { Form1->FileOpen(f.A, 1); });
+    }
+    QElapsedTimer clicked;
+    TForm* dialog = duringComparison ? static_cast<TForm*>(Form3) : Form2;
+    TButton* button = duringComparison ? Form3->Button1 : Form2->Button1;
+    QElapsedTimer shown;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!dialog->Showing() || clicked.isValid()) {
+            return;
+        }
+        if (!shown.isValid()) {
+            shown.start();
+        } else if (shown.elapsed() >= 30) {
+            clicked.start();
+            button->click();
+        }
+    });
+    timer.start();
+    Application->Guard(
+        [&] { Form1->FileOpen(duringComparison ? f.B : f.A, duringComparison ? 2 : 1); });
+    return clicked.isValid() ? clicked.nsecsElapsed() / 1e6 : -1;
+}
 
 long PeakRssKiB()
 {
@@ -117,83 +229,109 @@ long PeakRssKiB()
     return -1;
 }
 
-// From a click on the stop button, made by a timer while the operation runs, to the
-// return of the operation.
-void StopLatency(benchmark::State& state, bool duringComparison)
+void Report(const char* name, const std::vector<TPhases>& runs, double cmp, double cmpL)
 {
-    double worstMs = 0;
-    for (auto _ : state) {
-        FreshForms();
-        QElapsedTimer clicked;
-        TForm* dialog = duringComparison ? static_cast<TForm*>(Form3) : Form2;
-        TButton* button = duringComparison ? Form3->Button1 : Form2->Button1;
-        QTimer timer;
-        timer.setInterval(100);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (dialog->Showing() && !clicked.isValid()) {
-                clicked.start();
-                button->click();
-            }
-        });
-        timer.start();
-        Application->Guard([&] {
-            Form1->FileOpen(Files().A, 1);
-            if (duringComparison) {
-                Form1->FileOpen(Files().B, 2);
-            }
-        });
-        const double ms = clicked.isValid() ? clicked.nsecsElapsed() / 1e6 : -1;
-        worstMs = std::max(worstMs, ms);
+    std::vector<double> total, l, r, c;
+    for (const TPhases& p : runs) {
+        total.push_back(p.Total);
+        l.push_back(p.LoadLeft);
+        r.push_back(p.LoadRight);
+        c.push_back(p.Compare);
     }
-    state.counters["stop_to_end_ms"] = worstMs;
-}
-
-void BM_StopDuringLoad(benchmark::State& state) { StopLatency(state, false); }
-void BM_StopDuringComparison(benchmark::State& state) { StopLatency(state, true); }
-
-void BM_PeakMemory(benchmark::State& state)
-{
-    for (auto _ : state) {
-        FreshForms();
-        Application->Guard([&] {
-            Form1->FileOpen(Files().A, 1);
-            Form1->FileOpen(Files().C, 2);
-        });
-    }
-    const double peakMiB = PeakRssKiB() / 1024.0;
-    state.counters["peak_MiB"] = peakMiB;
-    state.counters["goal_MiB"] = 1.25 * 2 * 256 + 64;
+    const double t = Median(total);
+    std::printf("%-22s program %8.0f ms | cmp %7.0f ms (x%.2f) | cmp -l %7.0f ms (x%.2f)\n", name,
+                t, cmp, t / cmp, cmpL, t / cmpL);
+    std::printf("%-22s phases: load left %.0f ms, load right %.0f ms, compare %.0f ms\n", "",
+                Median(l), Median(r), Median(c));
 }
 
 } // namespace
-
-BENCHMARK(BM_CmpIdentical)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadCompareIdentical)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CmpFiveBytesDiffer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadCompareFiveBytesDiffer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StopDuringLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_StopDuringComparison)->Unit(benchmark::kMillisecond)->Iterations(3);
-// Last, so that the process-wide peak includes every run before it.
-BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication qtApp(argc, argv);
+    const qint64 sizeMiB = argc > 1 ? std::atoll(argv[1]) : 256;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool cold = argc > 3 && std::string(argv[3]) == "cold";
+    // The offscreen platform's notes (it cannot raise a window) would bury the figures.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) {
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        }
+    });
+    int qtArgc = 1;
+    QApplication qtApp(qtArgc, argv);
     TApplication app;
     app.SetTitle(QStringLiteral("ラビッカ"));
     TApplication::SetErrorBox([](const QString&, const QString& text) {
         std::fprintf(stderr, "error box: %s\n", qPrintable(text));
     });
-    Files();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+
+    const qint64 size = sizeMiB << 20;
+    const bool withChanges = sizeMiB < 1024;
+    const TFixture f(size, withChanges);
+    const auto prepare = [&] {
+        for (const QString& p : {f.A, f.B, f.C}) {
+            if (p.isEmpty()) {
+                continue;
+            }
+            if (cold) {
+                DropFromCache(p);
+            }
+        }
+    };
+    std::printf("two files of %lld MiB, %d runs, %s cache\n", static_cast<long long>(sizeMiB), runs,
+                cold ? "cold" : "warm");
+
+    const std::string out = Quote(f.Dir.filePath(QStringLiteral("cmp.out")));
+    RunCommand("cmp " + Quote(f.A) + " " + Quote(f.B)); // warms the cache
+    TPumpGaps gaps;
+    // Each run: cmp, cmp -l to a file, and the program, on the same pair.
+    const auto measure = [&](const char* name, const QString& right) {
+        const std::string pair = Quote(f.A) + " " + Quote(right);
+        std::vector<double> cmpRuns, cmpLRuns;
+        std::vector<TPhases> program;
+        for (int i = 0; i < runs; ++i) {
+            prepare();
+            cmpRuns.push_back(RunCommand("cmp " + pair + " > /dev/null"));
+            prepare();
+            cmpLRuns.push_back(RunCommand("cmp -l " + pair + " > " + out));
+            prepare();
+            program.push_back(LoadAndCompare(f.A, right, &gaps));
+        }
+        Report(name, program, Median(cmpRuns), Median(cmpLRuns));
+    };
+    measure("identical", f.B);
+    if (withChanges) {
+        measure("five bytes differ", f.C);
+    }
+
+    std::printf("pump gaps: %zu, p50 %.1f ms, p99 %.1f ms, max %.1f ms\n", gaps.Gaps.size(),
+                Quantile(gaps.Gaps, 0.5), Quantile(gaps.Gaps, 0.99), Quantile(gaps.Gaps, 1.0));
+
+    std::vector<double> stopLoad, stopCompare;
+    for (int i = 0; i < 3; ++i) {
+        prepare();
+        stopLoad.push_back(StopLatency(f, false));
+        stopCompare.push_back(StopLatency(f, true));
+    }
+    std::printf("stop click to end: load max %.1f ms, comparison max %.1f ms\n",
+                *std::max_element(stopLoad.begin(), stopLoad.end()),
+                *std::max_element(stopCompare.begin(), stopCompare.end()));
+
+    const double peakMiB = PeakRssKiB() / 1024.0;
+    const double goalMiB = 1.05 * 2 * static_cast<double>(sizeMiB) + 64;
+    std::printf("peak memory %.0f MiB, goal %.0f MiB (%s)\n", peakMiB, goalMiB,
+                peakMiB <= goalMiB ? "met" : "NOT met");
+
     FreshForms();
     delete Form3;
     delete Form2;
     delete Form1;
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
     return 0;
 }

@@ -3,12 +3,50 @@
 #include <new>
 
 #ifdef __linux__
+#include <cstdint>
 #include <sys/mman.h>
 #endif
 
 namespace {
 constexpr std::size_t kPairBytes = 2 * TBytePool::kBlockBytes;
-constexpr std::size_t kPlainBlocks = 64;
+
+// A chunk of two blocks aligned to its size, or nullptr.
+void* TakeChunk() noexcept
+{
+#ifdef __linux__
+    // Straight from the system, so that the chunk is aligned without the allocator's
+    // help and goes back to the system when the pane is cleared: twice the size is
+    // mapped and the unaligned ends are given back.
+    void* mapped =
+        ::mmap(nullptr, 2 * kPairBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kPairBytes - 1) & ~(std::uintptr_t{kPairBytes} - 1);
+    if (aligned > start) {
+        ::munmap(mapped, aligned - start);
+    }
+    const std::uintptr_t end = start + 2 * kPairBytes;
+    if (end > aligned + kPairBytes) {
+        ::munmap(reinterpret_cast<void*>(aligned + kPairBytes), end - (aligned + kPairBytes));
+    }
+    void* memory = reinterpret_cast<void*>(aligned);
+    ::madvise(memory, kPairBytes, MADV_HUGEPAGE); // a hint: failing it costs only speed
+    return memory;
+#else
+    return ::operator new (kPairBytes, std::align_val_t{kPairBytes}, std::nothrow);
+#endif
+}
+
+void GiveChunk(void* memory) noexcept
+{
+#ifdef __linux__
+    ::munmap(memory, kPairBytes);
+#else
+    ::operator delete (memory, std::align_val_t{kPairBytes});
+#endif
+}
 } // namespace
 
 TBytePool::~TBytePool()
@@ -26,19 +64,11 @@ void TBytePool::AddBlock()
         return;
     }
     FChunks.reserve(FChunks.size() + 1);
-    if (FBlocks.size() < kPlainBlocks) {
-        // Below 64 MiB, plain blocks: a spare block would be a large part of a small
-        // file's memory, and the page faults saved would be few.
-        void* memory = ::operator new(kBlockBytes);
-        FChunks.push_back({memory, false});
-        FBlocks.push_back(static_cast<std::uint8_t*>(memory));
-        return;
+    void* memory = TakeChunk();
+    if (memory == nullptr) {
+        throw std::bad_alloc();
     }
-    void* memory = ::operator new(kPairBytes, std::align_val_t{kPairBytes});
-#ifdef __linux__
-    ::madvise(memory, kPairBytes, MADV_HUGEPAGE); // a hint: failing it costs only speed
-#endif
-    FChunks.push_back({memory, true});
+    FChunks.push_back({memory});
     FBlocks.push_back(static_cast<std::uint8_t*>(memory));
     FSpare = true;
 }
@@ -46,11 +76,7 @@ void TBytePool::AddBlock()
 void TBytePool::Clear() noexcept
 {
     for (const TChunk& chunk : FChunks) {
-        if (chunk.Pair) {
-            ::operator delete(chunk.Memory, std::align_val_t{kPairBytes});
-        } else {
-            ::operator delete(chunk.Memory);
-        }
+        GiveChunk(chunk.Memory);
     }
     std::vector<TChunk>().swap(FChunks);
     std::vector<std::uint8_t*>().swap(FBlocks);
@@ -59,10 +85,7 @@ void TBytePool::Clear() noexcept
 
 std::int64_t TBytePool::MemoryUsage() const noexcept
 {
-    std::int64_t bytes = 0;
-    for (const TChunk& chunk : FChunks) {
-        bytes += static_cast<std::int64_t>(chunk.Pair ? kPairBytes : kBlockBytes);
-    }
-    return bytes + static_cast<std::int64_t>(FBlocks.capacity() * sizeof(FBlocks[0]) +
-                                             FChunks.capacity() * sizeof(FChunks[0]));
+    return static_cast<std::int64_t>(FChunks.size() * kPairBytes +
+                                     FBlocks.capacity() * sizeof(FBlocks[0]) +
+                                     FChunks.capacity() * sizeof(FChunks[0]));
 }

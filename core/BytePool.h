@@ -1,10 +1,9 @@
 // TBytePool: the memory that holds a pane's dump bytes, in blocks of 1 MiB.
 //
-// After the first 64 blocks, blocks are taken two at a time from 2 MiB chunks aligned
-// to 2 MiB, which the system may back with huge pages: filling hundreds of megabytes
+// Blocks are taken two at a time from 2 MiB chunks aligned to 2 MiB, from the first
+// block on, which the system may back with huge pages: filling hundreds of megabytes
 // then costs a page fault every 2 MiB instead of every 4 KiB, which on some machines
-// is most of a load's time. At most one block (1 MiB) is ever taken and unused, and
-// only once the pool holds 64 MiB.
+// is most of a load's time. At most one block (1 MiB) is ever taken and unused.
 //
 // Blocks stay where they are until Clear; AddBlock either adds one block or throws
 // std::bad_alloc and changes nothing.
@@ -34,8 +33,7 @@ public:
 private:
     struct TChunk
     {
-        void* Memory;
-        bool Pair; // a 2 MiB aligned chunk of two blocks
+        void* Memory; // 2 MiB aligned, two blocks
     };
     std::vector<std::uint8_t*> FBlocks;
     std::vector<TChunk> FChunks;

@@ -138,6 +138,31 @@ bool TLogRunList::TryExtend(TLogKind kind, std::int64_t key, std::int64_t line)
     return true;
 }
 
+std::int64_t TLogRunList::ExtendBy(TLogKind kind, std::int64_t key, std::int64_t line,
+                                   std::int64_t rows)
+{
+    if (FBlocks.empty() || rows <= 0) {
+        return 0;
+    }
+    TBlock& b = *FBlocks.back();
+    TItem& item = b.Items[b.Count - 1];
+    const std::uint32_t count = item.KindCount & kCountMask;
+    if (item.KindCount >> kCountBits != static_cast<std::uint32_t>(kind) ||
+        WrapAdd(b.BaseKey, item.Key) != key ||
+        WrapAdd(WrapAdd(b.BaseLine, item.Line), count) != line) {
+        return 0;
+    }
+    // The limits of TryExtend: the run's length, and its last line's offset.
+    const std::int64_t room = std::min<std::int64_t>(
+        kMaxRunRows - count,
+        std::int64_t{std::numeric_limits<std::int32_t>::max()} - item.Line - count);
+    const std::int64_t take = std::min(std::max<std::int64_t>(room, 0), rows);
+    item.KindCount += static_cast<std::uint32_t>(take);
+    b.Rows += take;
+    FRows += take;
+    return take;
+}
+
 std::size_t TLogRunList::BlockOf(std::int64_t row) const
 {
     const auto it = std::upper_bound(

@@ -136,6 +136,40 @@ void TLogStore::AppendRecord(const TLogStamp& stamp, TLogKind kind, std::int64_t
     Touch();
 }
 
+void TLogStore::AppendRecords(const TLogStamp& stamp, TLogKind kind, std::int64_t first,
+                              std::int64_t count)
+{
+    if (count <= 0) {
+        return;
+    }
+    // The first record settles the stamp and the tail as a single one would.
+    AppendRecord(stamp, kind, first);
+    TImpl& d = *FImpl;
+    if (!(stamp == d.FLastStamp)) {
+        // A stamp kept as text: every record is a text entry of its own.
+        for (std::int64_t k = 1; k < count; ++k) {
+            AppendRecord(stamp, kind, first + k);
+        }
+        return;
+    }
+    std::int64_t line = first + 1;
+    std::int64_t rows = count - 1;
+    while (rows > 0) {
+        std::int64_t taken = d.FRuns.ExtendBy(kind, d.FLastKey, line, rows);
+        if (taken == 0) {
+            TLogEntry e;
+            e.Kind = kind;
+            e.Line = line;
+            e.Key = d.FLastKey;
+            d.FRuns.Push(e);
+            taken = 1;
+        }
+        line += taken;
+        rows -= taken;
+    }
+    Touch();
+}
+
 std::int64_t TLogStore::RowCount() const
 {
     return FImpl->FRuns.Rows() + 1;

@@ -19,7 +19,8 @@
 #include <cstdint>
 #include <memory>
 
-enum class TLogKind : std::uint8_t {
+enum class TLogKind : std::uint8_t
+{
     CompareStart, // "比較を開始します。"
     LineDiffer,   // "不一致です。 アドレス(hex)" + address range of the line
     LineAgree,    // "一致しています。 アドレス(Hex)" + address range of the line
@@ -37,6 +38,10 @@ public:
     void Append(const TLogStamp& stamp, const QString& message);
     // A record; `line` is the compared line's number (only for the two line kinds).
     void AppendRecord(const TLogStamp& stamp, TLogKind kind, std::int64_t line = 0);
+    // Exactly AppendRecord(stamp, kind, first + k) for k = 0 .. count - 1, at the cost
+    // of one.
+    void AppendRecords(const TLogStamp& stamp, TLogKind kind, std::int64_t first,
+                       std::int64_t count);
 
     // The message text of a kind for a line, without the stamp.
     static QString MessageText(TLogKind kind, std::int64_t line);

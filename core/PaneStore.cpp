@@ -130,6 +130,27 @@ void TPaneStore::AddDump(const std::uint8_t* bytes, int n)
     Add(DumpText(bytes, std::clamp(n, 0, kDumpBytesPerLine)));
 }
 
+std::uint8_t* TPaneStore::DumpRoom(std::int64_t& lines)
+{
+    if (!FImpl->Text.Tail().isEmpty()) {
+        lines = 0;
+        return nullptr;
+    }
+    return FImpl->Text.DumpRoom(lines);
+}
+
+void TPaneStore::AddDumps(std::int64_t lines)
+{
+    TPaneText& t = FImpl->Text;
+    const std::int64_t room = std::max<std::int64_t>(FImpl->Limit - t.Length(), 0);
+    const std::int64_t fit = std::min(lines, room / kDumpLineStride);
+    t.AppendDumps(fit);
+    Touch();
+    if (fit < lines) {
+        ThrowTextLimit();
+    }
+}
+
 void TPaneStore::Clear()
 {
     FImpl->Text.Clear();
@@ -225,6 +246,11 @@ TColor TPaneStore::ColorAt(std::int64_t position) const
 const std::uint8_t* TPaneStore::DumpBytes(std::int64_t i) const
 {
     return FImpl->Text.DumpBytes(i);
+}
+
+const std::uint8_t* TPaneStore::DumpBytes(std::int64_t i, std::int64_t& lines) const
+{
+    return FImpl->Text.DumpBytes(i, lines);
 }
 
 std::int64_t TPaneStore::TextLimit() const

@@ -44,6 +44,16 @@ public:
     void Add(const QString& text);
     // Exactly Add(DumpText(bytes, n)), for n from 0 to 16, without making the text.
     void AddDump(const std::uint8_t* bytes, int n);
+    // Room in the byte store for up to `lines` full dump lines after the text (`lines`
+    // is set to the room given, at least 1): the caller writes their bytes there and
+    // appends them with AddDumps. Running out of memory (std::bad_alloc) changes
+    // nothing. Only after a line break (an empty last row, as while a file loads):
+    // otherwise nullptr, and lines go through AddDump.
+    std::uint8_t* DumpRoom(std::int64_t& lines);
+    // Exactly `lines` AddDump calls with the 16-byte lines written at DumpRoom's place:
+    // when the text limit would be passed, the lines that fit are appended and then
+    // EOutOfResources is raised.
+    void AddDumps(std::int64_t lines);
     // Empties text and colours. The text limit stays.
     void Clear();
 
@@ -67,6 +77,9 @@ public:
     // The 16 bytes of line i when it is an untouched full dump line, else nullptr.
     // Cheap when called for consecutive lines.
     const std::uint8_t* DumpBytes(std::int64_t i) const;
+    // The same, and in `lines` how many untouched full dump lines from i on lie one
+    // after the other in memory, 16 bytes each (0 with nullptr).
+    const std::uint8_t* DumpBytes(std::int64_t i, std::int64_t& lines) const;
 
     // --- Text limit ---
     std::int64_t TextLimit() const;

@@ -26,6 +26,13 @@ TPaneText::~TPaneText() = default;
 
 void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
+    std::int64_t lines = 1;
+    std::memcpy(DumpRoom(lines), bytes, 16);
+    AppendDumps(1);
+}
+
+std::uint8_t* TPaneText::DumpRoom(std::int64_t& lines)
+{
     // Everything that can fail comes first, so that running out of memory leaves the
     // text as it was.
     if (FPoolLines == static_cast<std::int64_t>(FPool.BlockCount()) * kBlockLines) {
@@ -36,6 +43,16 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         // moves.
         FPool.AddBlock();
     }
+    const std::int64_t used = FPoolLines & (kBlockLines - 1);
+    lines = std::clamp<std::int64_t>(lines, 1, kBlockLines - used);
+    return FPool.Block(FPool.BlockCount() - 1) + used * 16;
+}
+
+void TPaneText::AppendDumps(std::int64_t lines)
+{
+    if (lines <= 0) {
+        return;
+    }
     if (FSegments.empty() || !FSegments.back().IsDump() ||
         FSegments.back().PoolFirst + FSegments.back().Lines != FPoolLines) {
         TSegment seg;
@@ -44,14 +61,12 @@ void TPaneText::AppendDump(const std::uint8_t* bytes)
         seg.PoolFirst = FPoolLines;
         FSegments.push_back(std::move(seg));
     }
-    std::memcpy(FPool.Block(FPool.BlockCount() - 1) + (FPoolLines & (kBlockLines - 1)) * 16, bytes,
-                16);
     TSegment& seg = FSegments.back();
-    ++FPoolLines;
-    ++seg.Lines;
-    seg.Chars += kDumpLineStride;
-    ++FLineCount;
-    FLinesChars += kDumpLineStride;
+    FPoolLines += lines;
+    seg.Lines += lines;
+    seg.Chars += lines * kDumpLineStride;
+    FLineCount += lines;
+    FLinesChars += lines * kDumpLineStride;
 }
 
 void TPaneText::AppendLine(QString line)
@@ -160,6 +175,21 @@ std::int64_t TPaneText::DumpRun(std::int64_t line) const
     }
     const TSegment& seg = FSegments[SegmentOfLine(line)];
     return seg.IsDump() ? seg.FirstLine + seg.Lines - line : 0;
+}
+
+const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines) const
+{
+    lines = 0;
+    if (line < 0 || line >= FLineCount) {
+        return nullptr;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(line)];
+    if (!seg.IsDump()) {
+        return nullptr;
+    }
+    const std::int64_t index = seg.PoolFirst + line - seg.FirstLine;
+    lines = std::min(seg.FirstLine + seg.Lines - line, kBlockLines - (index & (kBlockLines - 1)));
+    return PoolLine(index);
 }
 
 void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows)

@@ -41,6 +41,14 @@ public:
 
     // Appends a full dump line of 16 bytes after the lines; the tail stays after it.
     void AppendDump(const std::uint8_t* bytes);
+    // Room for full dump lines after the last one taken in the byte pool: up to
+    // `lines` (at least 1) are written at the returned place, then appended with
+    // AppendDumps. Takes a new block of memory when the last one is full; running out
+    // of memory (std::bad_alloc) changes nothing. `lines` is set to the room given.
+    std::uint8_t* DumpRoom(std::int64_t& lines);
+    // Appends `lines` full dump lines whose bytes were written at DumpRoom's place,
+    // as that many AppendDump calls would (no more than the room it gave).
+    void AppendDumps(std::int64_t lines);
     // Appends a line of text (which holds no break) after the lines.
     void AppendLine(QString line);
     // Ends the tail with a break: it becomes the last line and the tail is empty.
@@ -59,6 +67,9 @@ public:
     // How many untouched dump lines follow from `line` on without a text line between
     // (0 when `line` is not one).
     std::int64_t DumpRun(std::int64_t line) const;
+    // DumpBytes, and in `lines` how many untouched dump lines from `line` on lie one
+    // after the other in memory (16 bytes each), 0 with nullptr.
+    const std::uint8_t* DumpBytes(std::int64_t line, std::int64_t& lines) const;
 
     // Replaces the rows first .. last (inclusive, first <= last) by `rows` (at least
     // one). When last is the tail, the last of `rows` becomes the tail.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 #include <new>
 
 TApplication* Application = nullptr;
@@ -25,8 +26,7 @@ void RealErrorBox(const QString& caption, const QString& text)
 } // namespace
 
 TApplication::TApplication()
-    : FInterval(std::chrono::milliseconds(10)), FLastPump(std::chrono::steady_clock::now()),
-      FLastClock(FLastPump)
+    : FInterval(std::chrono::milliseconds(10)), FLastPump(std::chrono::steady_clock::now())
 {
     Application = this;
 }
@@ -41,27 +41,16 @@ TApplication::~TApplication()
 void TApplication::SetPumpInterval(std::chrono::milliseconds interval)
 {
     FInterval = interval;
-    FStride = 1;
-    FCalls = 0;
+}
+
+bool TApplication::SliceUp() const
+{
+    return std::chrono::steady_clock::now() - FLastPump >= FInterval;
 }
 
 void TApplication::ProcessMessages()
 {
-    using namespace std::chrono;
-    if (++FCalls < FStride) {
-        return;
-    }
-    FCalls = 0;
-    const auto now = steady_clock::now();
-    // Aim for a clock read about every half millisecond whatever a step costs.
-    const auto sinceClock = now - FLastClock;
-    FLastClock = now;
-    if (sinceClock < microseconds(250) && FStride < 4096) {
-        FStride *= 2;
-    } else if (sinceClock > milliseconds(1) && FStride > 1) {
-        FStride /= 2;
-    }
-    if (now - FLastPump >= FInterval) {
+    if (SliceUp()) {
         Pump();
     }
 }
@@ -74,16 +63,8 @@ void TApplication::AddBeforePump(QObject* owner, std::function<void()> f)
     });
 }
 
-void TApplication::ProcessMessagesNow()
-{
-    Pump();
-}
-
 void TApplication::Pump()
 {
-    if (FInterval.count() == 0) {
-        FStride = 1; // every call pumps
-    }
     for (const TBeforePump& b : FBeforePump) {
         b.Run();
     }
@@ -92,7 +73,38 @@ void TApplication::Pump()
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     FLastPump = std::chrono::steady_clock::now();
-    FLastClock = FLastPump;
+}
+
+TStep::TStep(std::int64_t maxUnits, std::int64_t maxChunk)
+    : FLeft(maxUnits), FMaxChunk(std::max<std::int64_t>(maxChunk, 1))
+{
+    const std::int64_t fixed = Application != nullptr ? Application->StepUnits() : 0;
+    if (fixed > 0) {
+        FFixed = true;
+        FLeft = std::min(FLeft, fixed);
+    }
+}
+
+std::int64_t TStep::Chunk() const
+{
+    if (FLeft <= 0) {
+        return 0;
+    }
+    if (FFixed) {
+        return FLeft;
+    }
+    // The first chunk always runs, so that every step makes progress.
+    if (FDone > 0 && (Application == nullptr || Application->SliceUp())) {
+        return 0;
+    }
+    return std::min(FChunk, FLeft);
+}
+
+void TStep::Done(std::int64_t units)
+{
+    FDone += units;
+    FLeft -= units;
+    FChunk = std::min(FChunk * 2, FMaxChunk);
 }
 
 QString TApplication::ErrorText(const QString& message)

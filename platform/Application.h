@@ -1,9 +1,10 @@
 // TApplication: the program's application object over QApplication.
 //
 // - ProcessMessages lets the event loop run from inside a long operation, time-sliced:
-//   it really pumps only when about 10 ms have passed since it last did, and otherwise
-//   costs a counter (the clock is read every few calls, adaptively, so that a cheap
-//   step does not pay a clock read each time).
+//   it really pumps only when about 10 ms have passed since it last did. It reads the
+//   clock on every call, so a long operation calls it once per step, not per unit.
+// - TStep sizes one step of such an operation: the units between two calls of
+//   ProcessMessages, done in chunks until the time slice is up (see below).
 // - Guard runs one entry point from Qt (slot, event handler, drop) and hands any
 //   escaping exception to ShowException, so that no exception crosses Qt's dispatch;
 //   Fire is Guard around calling an event handler that may be unset.
@@ -38,10 +39,14 @@ public:
 
     // Handles pending events when the time slice is up; see above.
     void ProcessMessages();
-    // Handles every pending event now.
-    void ProcessMessagesNow();
     // The time slice; 0 makes every ProcessMessages call pump (tests use this).
     void SetPumpInterval(std::chrono::milliseconds interval);
+    // Whether the time slice that the last pump began is used up (reads the clock).
+    bool SliceUp() const;
+    // A test seam for steps: n > 0 makes every TStep take exactly n units (or its own
+    // limit) whatever the clock says; 0, the default, lets the time slice decide.
+    void SetStepUnits(std::int64_t n) { FStepUnits = n; }
+    std::int64_t StepUnits() const { return FStepUnits; }
     // Runs f before every real pump while owner lives (progress bars catch up then).
     void AddBeforePump(QObject* owner, std::function<void()> f);
 
@@ -49,8 +54,7 @@ public:
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
 
     // Runs f; an escaping exception is shown, never rethrown.
-    template <class F>
-    void Guard(F&& f) noexcept
+    template <class F> void Guard(F&& f) noexcept
     {
         try {
             f();
@@ -83,9 +87,7 @@ private:
     QString FTitle;
     std::chrono::steady_clock::duration FInterval;
     std::chrono::steady_clock::time_point FLastPump;
-    std::chrono::steady_clock::time_point FLastClock;
-    std::uint32_t FCalls = 0;
-    std::uint32_t FStride = 1;
+    std::int64_t FStepUnits = 0;
     std::function<void()> FOnPump;
     struct TBeforePump
     {
@@ -97,3 +99,27 @@ private:
 
 // The one application object, or nullptr before it exists.
 extern TApplication* Application;
+
+// TStep: one step of a long operation, the work between two calls of ProcessMessages.
+// The operation does the step in chunks: Chunk() gives the most units the next chunk
+// may take (it may do fewer) and Done() counts what it did. Chunks start at one unit
+// and double up to maxChunk, and the clock is read once per chunk, so a step ends
+// within one chunk of the time slice being up, and a cheap unit never pays a clock
+// read of its own. A step ends too after maxUnits. With a pump interval of 0 every
+// step is one unit, which keeps tests that stop after a given pump exact.
+class TStep
+{
+public:
+    TStep(std::int64_t maxUnits, std::int64_t maxChunk);
+    // The most units the next chunk may take, at least 1; 0 when the step is over.
+    std::int64_t Chunk() const;
+    void Done(std::int64_t units);
+    std::int64_t Units() const { return FDone; }
+
+private:
+    std::int64_t FLeft;
+    std::int64_t FMaxChunk;
+    std::int64_t FChunk = 1;
+    std::int64_t FDone = 0;
+    bool FFixed = false;
+};

@@ -79,6 +79,8 @@ public:
     void LogMake(const QString& message);
     // The same for the comparison's entries, kept as compact records.
     void LogMake(TLogKind kind, std::int64_t line = 0);
+    // The entries of `count` lines from `line` on, all of one kind and one time stamp.
+    void LogMake(TLogKind kind, std::int64_t line, std::int64_t count);
     // Compares the two dumps line by line (started only by FileOpen).
     void N4Click(QObject* sender);
 
@@ -99,5 +101,23 @@ private:
 };
 
 extern TForm1* Form1;
+
+// A long operation's busy state: shows its progress dialog and disables the main
+// window; on every way out (End, or the scope's end, an exception included) closes the
+// dialog and enables the window again, once.
+class TBusyScope
+{
+public:
+    TBusyScope(TForm* dialog, TForm* window);
+    ~TBusyScope() { End(); }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    void End() noexcept;
+
+private:
+    TForm* FDialog;
+    TForm* FWindow;
+    bool FEnded = false;
+};
 // Whether the last comparison found the files equal.
 extern bool FilesMatch;
