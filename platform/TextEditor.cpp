@@ -77,22 +77,21 @@ bool TTextEditor::WantsKey(const QKeyEvent& e) const
 TEditOutcome TTextEditor::Key(const QKeyEvent& e)
 {
     FCursor.Clamp();
-    const TEditOutcome edited{true, true, false, 0};
     if (e.matches(QKeySequence::SelectAll)) {
         FCursor.SelectAll();
-        return {true, false, false, 0};
+        return kHandled;
     }
     if (e.matches(QKeySequence::Copy)) {
         Copy();
-        return {true, false, false, 0};
+        return kHandled;
     }
     if (e.matches(QKeySequence::Cut)) {
         Cut();
-        return edited;
+        return kCaretMoved;
     }
     if (e.matches(QKeySequence::Paste)) {
         Paste();
-        return edited;
+        return kCaretMoved;
     }
     const Qt::KeyboardModifiers mods = e.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -100,16 +99,16 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!FWantReturns && !ctrl) {
-            return {}; // left to the window, as a dialog's default button would want
+            return kNotHandled; // left to the window, as a dialog's default button would want
         }
         Insert(QStringLiteral("\r\n"));
-        return edited;
+        return kCaretMoved;
     case Qt::Key_Backspace:
         FCursor.DeleteBackward();
-        return edited;
+        return kCaretMoved;
     case Qt::Key_Delete:
         FCursor.DeleteForward();
-        return edited;
+        return kCaretMoved;
     default:
         break;
     }
@@ -119,9 +118,9 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
     }
     if (!ctrl && !mods.testFlag(Qt::MetaModifier) && IsPrintable(e.text())) {
         Insert(e.text());
-        return edited;
+        return kCaretMoved;
     }
-    return {};
+    return kNotHandled;
 }
 
 TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
@@ -130,7 +129,7 @@ TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
     const TTextLayout& layout = FScroll.Layout();
     const TTextPos caret = FCursor.Caret();
     const bool collapse = !extend && !ctrl && FCursor.HasSelection();
-    TEditOutcome outcome{true, true, false, 0};
+    TEditOutcome outcome = kCaretMoved;
     TTextPos to = caret;
     switch (key) {
     case Qt::Key_Left:
@@ -174,7 +173,7 @@ TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
         }
         break;
     default:
-        return {};
+        return kNotHandled;
     }
     if (!outcome.KeepGoal) {
         FGoalX = -1;

@@ -33,6 +33,13 @@ struct TEditOutcome
     std::int64_t ScrollRows = 0;
 };
 
+// The outcomes most actions have.
+inline constexpr TEditOutcome kNotHandled{};
+// Handled without moving the caret: a copy, a select-all.
+inline constexpr TEditOutcome kHandled{.Handled = true};
+// The caret moved or the text changed.
+inline constexpr TEditOutcome kCaretMoved{.Handled = true, .CaretMoved = true};
+
 class TTextEditor
 {
 public:

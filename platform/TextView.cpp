@@ -73,68 +73,76 @@ void TTextView::SetWordWrap(bool on)
     viewport()->update();
 }
 
-TTextPos TTextView::CaretPos() const
+TEditCursor& TTextView::ReadyCursor() const
 {
     ResolveSelection();
-    Cursor().Clamp();
-    return Cursor().Caret();
+    TEditCursor& cursor = FEditor.Cursor();
+    cursor.Clamp();
+    return cursor;
+}
+
+template <class F> void TTextView::UserAction(F&& action)
+{
+    Application->Guard([&] {
+        action(ReadyCursor());
+        viewport()->update();
+    });
+}
+
+TTextPos TTextView::CaretPos() const
+{
+    return ReadyCursor().Caret();
 }
 
 TTextPos TTextView::AnchorPos() const
 {
-    ResolveSelection();
-    Cursor().Clamp();
-    return Cursor().Anchor();
+    return ReadyCursor().Anchor();
 }
 
 void TTextView::SetSelection(TTextPos anchor, TTextPos caret)
 {
-    ResolveSelection();
-    Cursor().Select(anchor, caret);
+    ReadyCursor().Select(anchor, caret);
     FEditor.ForgetGoal();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 std::optional<QString> TTextView::SelectedText() const
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    ReadyCursor();
     return FEditor.SelectedText();
 }
 
 void TTextView::SelectAll()
 {
-    ResolveSelection();
-    Cursor().SelectAll();
-    FollowUp({true, false, false, 0});
+    ReadyCursor().SelectAll();
+    FollowUp(kHandled);
 }
 
 void TTextView::CopyToClipboard()
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    ReadyCursor();
     FEditor.Copy();
 }
 
 void TTextView::CutToClipboard()
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Cut();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::PasteFromClipboard()
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Paste();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::InsertText(const QString& text)
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Insert(text);
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::SetTopRow(std::int64_t row)
@@ -165,7 +173,7 @@ void TTextView::ScheduleRefresh()
 void TTextView::Refresh()
 {
     FRefreshPending = false;
-    Cursor().Clamp();
+    FEditor.Cursor().Clamp();
     FScroll.UpdateRange();
     KeepAtEnd();
     SyncScrollBar();
@@ -216,7 +224,7 @@ void TTextView::FollowUp(const TEditOutcome& outcome)
         FScroll.SetTop(FScroll.Top() + outcome.ScrollRows);
     }
     if (outcome.CaretMoved) {
-        FScroll.MakeVisible(Cursor().Caret());
+        FScroll.MakeVisible(FEditor.Cursor().Caret());
     }
     if (outcome.ScrollRows != 0 || outcome.CaretMoved) {
         FStayAtEnd = FScroll.AtEnd();
@@ -249,9 +257,9 @@ bool TTextView::event(QEvent* e)
 
 void TTextView::keyPressEvent(QKeyEvent* e)
 {
-    TEditOutcome outcome{true, false, false, 0};
-    Application->Guard([&] {
-        ResolveSelection();
+    // An error is a handled key: the window must not act on it as well.
+    TEditOutcome outcome = kHandled;
+    UserAction([&](TEditCursor&) {
         outcome = FEditor.Key(*e);
         if (outcome.Handled) {
             FollowUp(outcome);
@@ -268,18 +276,17 @@ void TTextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
     try {
-        ResolveSelection();
-        Cursor().Clamp();
+        const TEditCursor& cursor = ReadyCursor();
         TPaintState state;
         state.OriginX = FScroll.OriginX();
         state.Width = viewport()->width();
         if (hasFocus()) {
             // As the system's edit boxes do, the selection shows only while focused:
             // the colours of a pane are not hidden under a selection left by a program.
-            state.SelFrom = Cursor().SelFrom();
-            state.SelTo = Cursor().SelTo();
+            state.SelFrom = cursor.SelFrom();
+            state.SelTo = cursor.SelTo();
         }
-        state.Caret = Cursor().Caret();
+        state.Caret = cursor.Caret();
         state.ShowCaret = hasFocus() && FCaretOn;
         state.Preedit = FEditor.Preedit();
         state.PreeditCursor = FEditor.PreeditCursor();
@@ -315,15 +322,12 @@ void TTextView::mousePressEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
-        Cursor().Clamp();
+    UserAction([&](TEditCursor& cursor) {
         const bool extend = e->modifiers().testFlag(Qt::ShiftModifier);
-        Cursor().MoveTo(FScroll.PosAt(e->position().toPoint()), extend);
+        cursor.MoveTo(FScroll.PosAt(e->position().toPoint()), extend);
         FEditor.ForgetGoal();
         FDragging = true;
         RestartBlink();
-        viewport()->update();
     });
 }
 
@@ -332,8 +336,7 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
     if (!FDragging || !(e->buttons() & Qt::LeftButton)) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
+    UserAction([&](TEditCursor& cursor) {
         QPoint p = e->position().toPoint();
         const int height = FScroll.Height();
         // Dragging past an edge scrolls a row a move, so a selection can grow past the page.
@@ -343,8 +346,7 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
             SetTopRow(FScroll.Top() + 1);
         }
         p.setY(std::clamp(p.y(), 0, std::max(0, height - 1)));
-        Cursor().MoveTo(FScroll.PosAt(p), true);
-        viewport()->update();
+        cursor.MoveTo(FScroll.PosAt(p), true);
     });
 }
 
@@ -360,11 +362,9 @@ void TTextView::mouseDoubleClickEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
-        Cursor().SelectWordAt(FScroll.PosAt(e->position().toPoint()));
+    UserAction([&](TEditCursor& cursor) {
+        cursor.SelectWordAt(FScroll.PosAt(e->position().toPoint()));
         FDragging = false;
-        viewport()->update();
     });
 }
 
@@ -385,21 +385,19 @@ void TTextView::wheelEvent(QWheelEvent* e)
 
 void TTextView::inputMethodEvent(QInputMethodEvent* e)
 {
-    Application->Guard([&] {
-        ResolveSelection();
+    UserAction([&](TEditCursor&) {
         FEditor.InputMethod(*e);
-        FollowUp({true, true, false, 0});
+        FollowUp(kCaretMoved);
     });
     e->accept();
 }
 
 QVariant TTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    const TTextPos caret = ReadyCursor().Caret();
     switch (query) {
     case Qt::ImCursorRectangle:
-        return FScroll.CaretRect(Cursor().Caret()).translated(viewport()->pos());
+        return FScroll.CaretRect(caret).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     default: {

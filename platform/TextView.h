@@ -78,9 +78,13 @@ public:
 
 protected:
     // For a view that keeps its selection in another form until it is needed: called
-    // before the view reads or changes the cursor.
+    // before the view reads or changes the cursor (by ReadyCursor).
     virtual void ResolveSelection() const {}
+    // The cursor as it stands, which may be stale (see ReadyCursor).
     TEditCursor& Cursor() const { return FEditor.Cursor(); }
+    // The cursor with any selection kept in another form resolved and both ends inside
+    // the document: what every reading and action of the view starts from.
+    TEditCursor& ReadyCursor() const;
     // O(1): asks for a Refresh on the next turn of the event loop.
     void ScheduleRefresh();
 
@@ -107,11 +111,14 @@ private:
     void KeepAtEnd();
     // Shows the caret after an action, scrolling first by the rows it asks for.
     void FollowUp(const TEditOutcome& outcome);
+    // Runs a user's action on the ready cursor, then repaints; an error goes to the
+    // error box and no further.
+    template <class F> void UserAction(F&& action);
     void RestartBlink();
 
     TTextDocument* FDocument;
     TTextScroll FScroll;
-    // Mutable: a selection kept in another form is resolved on reading (ResolveSelection).
+    // Mutable only so that ReadyCursor can resolve and clamp the cursor on reading.
     mutable TTextEditor FEditor;
     TTextPainter FPainter;
     int FWheelRest = 0;
