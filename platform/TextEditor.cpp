@@ -41,8 +41,44 @@ void TTextEditor::Copy() const
         throw EOutOfResources(QStringLiteral("選択範囲が大きすぎるためコピーできません"));
     }
     if (!text->isEmpty()) {
-        QGuiApplication::clipboard()->setText(*text);
+        QGuiApplication::clipboard()->setText(WithPlatformBreaks(*text));
     }
+}
+
+QString TTextEditor::WithPlatformBreaks(QString crLfText)
+{
+#ifdef Q_OS_WIN
+    return crLfText;
+#else
+    return crLfText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+}
+
+void TTextEditor::OfferSelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !FCursor.HasSelection()) {
+        return;
+    }
+    // Selecting is not asking for a copy: a selection too large is left out silently.
+    if (const std::optional<QString> text = SelectedText()) {
+        clipboard->setText(WithPlatformBreaks(*text), QClipboard::Selection);
+    }
+}
+
+bool TTextEditor::PasteSelectionAt(TTextPos pos)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        return false;
+    }
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty()) {
+        return false;
+    }
+    FCursor.MoveTo(pos, false);
+    Insert(text);
+    return true;
 }
 
 void TTextEditor::Cut()

@@ -259,10 +259,15 @@ void TTextView::keyPressEvent(QKeyEvent* e)
 {
     // An error is a handled key: the window must not act on it as well.
     TEditOutcome outcome = kHandled;
-    UserAction([&](TEditCursor&) {
+    UserAction([&](TEditCursor& cursor) {
+        const TTextPos anchor = cursor.Anchor();
+        const TTextPos caret = cursor.Caret();
         outcome = FEditor.Key(*e);
         if (outcome.Handled) {
             FollowUp(outcome);
+            if (cursor.Anchor() != anchor || cursor.Caret() != caret) {
+                FEditor.OfferSelection(); // Shift with a move, Ctrl+A
+            }
         }
     });
     if (outcome.Handled) {
@@ -290,11 +295,18 @@ void TTextView::paintEvent(QPaintEvent* e)
         state.ShowCaret = hasFocus() && FCaretOn;
         state.Preedit = FEditor.Preedit();
         state.PreeditCursor = FEditor.PreeditCursor();
+        // A disabled view (its window busy with a long task) stays as readable as an
+        // enabled one, in the same colours; only the caret is gone.
         const QPalette& pal = palette();
-        state.Text = pal.color(QPalette::Text);
-        state.Base = pal.color(QPalette::Base);
-        state.Highlight = pal.color(QPalette::Highlight);
-        state.HighlightedText = pal.color(QPalette::HighlightedText);
+        const QPalette::ColorGroup group = isEnabled() ? pal.currentColorGroup() : QPalette::Active;
+        if (!isEnabled()) {
+            painter.fillRect(e->rect(), pal.color(group, QPalette::Base));
+            state.ShowCaret = false;
+        }
+        state.Text = pal.color(group, QPalette::Text);
+        state.Base = pal.color(group, QPalette::Base);
+        state.Highlight = pal.color(group, QPalette::Highlight);
+        state.HighlightedText = pal.color(group, QPalette::HighlightedText);
         FPainter.Paint(painter, e->rect(), Layout(), FScroll.Page(), *FDocument, state);
     } catch (...) {
         // A document that cannot give its rows would fail every paint: report once, not
@@ -319,6 +331,14 @@ void TTextView::resizeEvent(QResizeEvent* e)
 
 void TTextView::mousePressEvent(QMouseEvent* e)
 {
+    if (e->button() == Qt::MiddleButton) {
+        UserAction([&](TEditCursor&) {
+            if (FEditor.PasteSelectionAt(FScroll.PosAt(e->position().toPoint()))) {
+                FollowUp(kCaretMoved);
+            }
+        });
+        return;
+    }
     if (e->button() != Qt::LeftButton) {
         return;
     }
@@ -352,8 +372,9 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
 
 void TTextView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton && FDragging) {
         FDragging = false;
+        UserAction([this](TEditCursor&) { FEditor.OfferSelection(); });
     }
 }
 
@@ -365,6 +386,7 @@ void TTextView::mouseDoubleClickEvent(QMouseEvent* e)
     UserAction([&](TEditCursor& cursor) {
         cursor.SelectWordAt(FScroll.PosAt(e->position().toPoint()));
         FDragging = false;
+        FEditor.OfferSelection();
     });
 }
 
