@@ -3,7 +3,9 @@
 #include "Controls.h"
 
 #include "Application.h"
+#include "TextViewAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -40,6 +42,10 @@ TTextView::TTextView(TTextDocument* document, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
+    // The toolkit asks every installed factory; one install, with the first view.
+    static const bool accessible =
+        (QAccessible::installFactory(&TTextViewAccessible::Create), true);
+    (void)accessible;
     viewport()->setCursor(Qt::IBeamCursor);
     setFont(FixedFont());
     ApplyFont();
@@ -232,6 +238,16 @@ void TTextView::FollowUp(const TEditOutcome& outcome)
     SyncScrollBar();
     RestartBlink();
     viewport()->update();
+    TTextViewAccessible::CaretMoved(this);
+}
+
+void TTextView::ShowPos(TTextPos pos)
+{
+    if (FScroll.MakeVisible(pos)) {
+        FStayAtEnd = FScroll.AtEnd();
+        SyncScrollBar();
+        viewport()->update();
+    }
 }
 
 void TTextView::RestartBlink()
@@ -348,6 +364,7 @@ void TTextView::mousePressEvent(QMouseEvent* e)
         FEditor.ForgetGoal();
         FDragging = true;
         RestartBlink();
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
@@ -367,6 +384,7 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
         }
         p.setY(std::clamp(p.y(), 0, std::max(0, height - 1)));
         cursor.MoveTo(FScroll.PosAt(p), true);
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
@@ -387,6 +405,7 @@ void TTextView::mouseDoubleClickEvent(QMouseEvent* e)
         cursor.SelectWordAt(FScroll.PosAt(e->position().toPoint()));
         FDragging = false;
         FEditor.OfferSelection();
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
