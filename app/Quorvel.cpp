@@ -46,7 +46,11 @@ int main(int argc, char* argv[])
     const std::unique_ptr<QTranslator> toolkitTexts =
         InstallToolkitCatalogue(ToolkitCatalogueFolders());
     SetApplicationFont();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    QIcon icon(QStringLiteral(":/MAINICON.png"));
+    for (const int size : {16, 48, 256}) {
+        icon.addFile(QStringLiteral(":/quorvel-%1.png").arg(size));
+    }
+    QApplication::setWindowIcon(icon);
     // The dialogs are hidden most of the time; only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     TApplication app;
