@@ -2,6 +2,7 @@
 // A failure while starting is shown in a box of its own and ends the program with 1.
 #include "Application.h"
 #include "CompProgress.h"
+#include "Desktop.h"
 #include "Progress.h"
 #include "StartupError.h"
 #include "hikaku.h"
@@ -42,7 +43,14 @@ int main(int argc, char* argv[])
 {
     QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+    const std::unique_ptr<QTranslator> toolkitTexts =
+        InstallToolkitCatalogue(ToolkitCatalogueFolders());
+    SetApplicationFont();
+    QIcon icon(QStringLiteral(":/MAINICON.png"));
+    for (const int size : {16, 48, 256}) {
+        icon.addFile(QStringLiteral(":/quorvel-%1.png").arg(size));
+    }
+    QApplication::setWindowIcon(icon);
     // The dialogs are hidden most of the time; only the main window's close ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     TApplication app;

@@ -10,6 +10,7 @@
 
 #include "../tests/support/GeneratedDocument.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -94,6 +95,29 @@ void BM_TypeCharInTheMiddleAndPaint(benchmark::State& state)
     TypeInTheMiddle(state, true);
 }
 BENCHMARK(BM_TypeCharInTheMiddleAndPaint)->Unit(benchmark::kMicrosecond);
+
+// What a screen reader asks after each caret move: where the caret is, the text of its
+// line and the selection. The caret jumps far each time, so that the reader's window
+// of rows moves every time, its worst case.
+void BM_ScreenReaderReadsTheCaretLine(benchmark::State& state)
+{
+    TBenchView b(false);
+    QAccessibleTextInterface* text =
+        QAccessible::queryAccessibleInterface(&b.View)->textInterface();
+    std::int64_t row = kRows / 3;
+    for (auto _ : state) {
+        b.View.SetSelection({row, 0}, {row, 5});
+        row += 100'003;
+        int start = 0;
+        int end = 0;
+        const int caret = text->cursorPosition();
+        benchmark::DoNotOptimize(
+            text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end));
+        text->selection(0, &start, &end);
+        benchmark::DoNotOptimize(end);
+    }
+}
+BENCHMARK(BM_ScreenReaderReadsTheCaretLine)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -26,7 +26,7 @@ void TOpenDialog::Prepare(QFileDialog& dialog, const QString& fileName)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // AnyFile: a name typed for a file that is not there is taken, not refused.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setWindowTitle(QString());
+    // No title of its own: the toolkit's default one shows, in its catalogue's language.
     if (!fileName.isEmpty()) {
         // An absolute name also opens its folder; an empty one leaves the platform's choice.
         dialog.selectFile(QDir::fromNativeSeparators(fileName));

@@ -56,9 +56,9 @@ void TRichEdit::SetSelLength(std::int64_t length)
     ScheduleRefresh();
 }
 
-void TRichEdit::SetSelColor(TColor color)
+void TRichEdit::SetSelColor(TColor colour)
 {
-    FStore.SetColor(SelStart(), SelLength(), color);
+    FStore.SetColor(SelStart(), SelLength(), colour);
 }
 
 void TRichEdit::ResolveSelection() const

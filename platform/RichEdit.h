@@ -39,7 +39,7 @@ public:
     std::int64_t SelLength() const;
     void SetSelLength(std::int64_t length);
     // Colours the selected characters; an empty selection changes nothing.
-    void SetSelColor(TColor color);
+    void SetSelColor(TColor colour);
 
 protected:
     void ResolveSelection() const override;

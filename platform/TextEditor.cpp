@@ -41,8 +41,44 @@ void TTextEditor::Copy() const
         throw EOutOfResources(QStringLiteral("選択範囲が大きすぎるためコピーできません"));
     }
     if (!text->isEmpty()) {
-        QGuiApplication::clipboard()->setText(*text);
+        QGuiApplication::clipboard()->setText(WithPlatformBreaks(*text));
     }
+}
+
+QString TTextEditor::WithPlatformBreaks(QString crLfText)
+{
+#ifdef Q_OS_WIN
+    return crLfText;
+#else
+    return crLfText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
+}
+
+void TTextEditor::OfferSelection() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !FCursor.HasSelection()) {
+        return;
+    }
+    // Selecting is not asking for a copy: a selection too large is left out silently.
+    if (const std::optional<QString> text = SelectedText()) {
+        clipboard->setText(WithPlatformBreaks(*text), QClipboard::Selection);
+    }
+}
+
+bool TTextEditor::PasteSelectionAt(TTextPos pos)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        return false;
+    }
+    const QString text = clipboard->text(QClipboard::Selection);
+    if (text.isEmpty()) {
+        return false;
+    }
+    FCursor.MoveTo(pos, false);
+    Insert(text);
+    return true;
 }
 
 void TTextEditor::Cut()
@@ -77,22 +113,21 @@ bool TTextEditor::WantsKey(const QKeyEvent& e) const
 TEditOutcome TTextEditor::Key(const QKeyEvent& e)
 {
     FCursor.Clamp();
-    const TEditOutcome edited{true, true, false, 0};
     if (e.matches(QKeySequence::SelectAll)) {
         FCursor.SelectAll();
-        return {true, false, false, 0};
+        return kHandled;
     }
     if (e.matches(QKeySequence::Copy)) {
         Copy();
-        return {true, false, false, 0};
+        return kHandled;
     }
     if (e.matches(QKeySequence::Cut)) {
         Cut();
-        return edited;
+        return kCaretMoved;
     }
     if (e.matches(QKeySequence::Paste)) {
         Paste();
-        return edited;
+        return kCaretMoved;
     }
     const Qt::KeyboardModifiers mods = e.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -100,16 +135,16 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (!FWantReturns && !ctrl) {
-            return {}; // left to the window, as a dialog's default button would want
+            return kNotHandled; // left to the window, as a dialog's default button would want
         }
         Insert(QStringLiteral("\r\n"));
-        return edited;
+        return kCaretMoved;
     case Qt::Key_Backspace:
         FCursor.DeleteBackward();
-        return edited;
+        return kCaretMoved;
     case Qt::Key_Delete:
         FCursor.DeleteForward();
-        return edited;
+        return kCaretMoved;
     default:
         break;
     }
@@ -119,9 +154,9 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
     }
     if (!ctrl && !mods.testFlag(Qt::MetaModifier) && IsPrintable(e.text())) {
         Insert(e.text());
-        return edited;
+        return kCaretMoved;
     }
-    return {};
+    return kNotHandled;
 }
 
 TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
@@ -130,7 +165,7 @@ TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
     const TTextLayout& layout = FScroll.Layout();
     const TTextPos caret = FCursor.Caret();
     const bool collapse = !extend && !ctrl && FCursor.HasSelection();
-    TEditOutcome outcome{true, true, false, 0};
+    TEditOutcome outcome = kCaretMoved;
     TTextPos to = caret;
     switch (key) {
     case Qt::Key_Left:
@@ -174,7 +209,7 @@ TEditOutcome TTextEditor::Move(int key, bool extend, bool ctrl)
         }
         break;
     default:
-        return {};
+        return kNotHandled;
     }
     if (!outcome.KeepGoal) {
         FGoalX = -1;

@@ -33,6 +33,13 @@ struct TEditOutcome
     std::int64_t ScrollRows = 0;
 };
 
+// The outcomes most actions have.
+inline constexpr TEditOutcome kNotHandled{};
+// Handled without moving the caret: a copy, a select-all.
+inline constexpr TEditOutcome kHandled{.Handled = true};
+// The caret moved or the text changed.
+inline constexpr TEditOutcome kCaretMoved{.Handled = true, .CaretMoved = true};
+
 class TTextEditor
 {
 public:
@@ -55,9 +62,18 @@ public:
     TEditOutcome Key(const QKeyEvent& e);
 
     std::optional<QString> SelectedText() const { return FCursor.SelectedText(kMaxCopyChars); }
+    // Copied text carries the platform's line breaks: CR LF on Windows, LF elsewhere.
+    // Pasted text may have either (or CR alone).
+    static QString WithPlatformBreaks(QString crLfText);
     void Copy() const;
     void Cut();
     void Paste();
+    // Where the system has a primary selection (X11): makes the selected text its
+    // content, when there is a selection and it is within kMaxCopyChars; else nothing.
+    void OfferSelection() const;
+    // Pastes the primary selection at pos, when the system has one and it holds text.
+    // False when nothing was pasted.
+    bool PasteSelectionAt(TTextPos pos);
     void Insert(const QString& text);
 
     // Input methods: committed text is inserted; text being composed is kept apart

@@ -44,7 +44,6 @@ public:
     TTextLayout(int narrowWidth, int wideWidth, int lineHeight);
 
     int NarrowWidth() const { return FNarrow; }
-    int WideWidth() const { return FWide; }
     int LineHeight() const { return FLineHeight; }
 
     // Pixels available for a painted line; 0 turns wrapping off.

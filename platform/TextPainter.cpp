@@ -69,87 +69,50 @@ void TTextPainter::Paint(QPainter& painter, const QRect& clip, const TTextLayout
     FFallbacks.clear();
 
     const int h = layout.LineHeight();
-    const TTextPos selFrom = state.SelFrom;
-    const TTextPos selTo = state.SelTo;
     for (const TRowLayout& r : page) {
         if (r.Top > clip.bottom() || r.Top + r.Lines() * h <= clip.top()) {
             continue;
         }
         doc.RowColours(r.Row, FSpans);
-        // The columns of this row inside the selection; past the text means the break.
-        qsizetype selStart = 0;
-        qsizetype selEnd = 0;
-        if (selFrom < selTo && r.Row >= selFrom.Row && r.Row <= selTo.Row) {
-            selStart = r.Row == selFrom.Row ? selFrom.Column : 0;
-            selEnd = r.Row == selTo.Row ? selTo.Column : r.Text.size() + 1;
-        }
+        const TColumnRange selected = SelectedColumns(r, state);
         std::size_t span = 0;
         for (int line = 0; line < r.Lines(); ++line) {
             const int y = r.Top + line * h;
             if (y > clip.bottom() || y + h <= clip.top()) {
                 continue;
             }
-            const qsizetype start = r.Starts[static_cast<std::size_t>(line)];
+            // The line in runs of one colour: the spans, the gaps between them (the
+            // default colour) and the selected columns each make their own runs.
             const qsizetype end = r.LineEnd(line);
+            qsizetype i = r.Starts[static_cast<std::size_t>(line)];
             int x = state.OriginX;
-            int selLeft = -1;
-            TColor lastColour = clDefault ^ 1u; // matches no real colour
-            std::size_t bucket = 0;
-            for (qsizetype i = start; i < end && x < state.Width; ++i) {
-                const int w = layout.CharWidth(r.Text, i);
-                const bool selected = i >= selStart && i < selEnd;
-                if (selected && selLeft < 0) {
-                    selLeft = x;
-                }
-                if (x + w <= 0 || w == 0 || r.Text.at(i).unicode() < 0x20) {
-                    x += w;
-                    continue;
-                }
+            while (i < end && x < state.Width) {
                 while (span < FSpans.size() && FSpans[span].Start + FSpans[span].Length <= i) {
                     ++span;
                 }
-                const TColor colour = (span < FSpans.size() && FSpans[span].Start <= i)
-                                          ? FSpans[span].Color
-                                          : clDefault;
-                const quint32 glyph = GlyphOf(r.Text, i, w);
-                const QPointF at(x, y + FAscent);
-                if (selected) {
-                    if (glyph != 0) {
-                        TBucket& b = FBuckets[BucketFor(state.HighlightedText)];
-                        b.Glyphs.append(glyph);
-                        b.Positions.append(at);
-                    } else {
-                        FFallbacks.push_back({state.HighlightedText, at, r.Text.mid(i, 2)});
-                    }
-                    lastColour = clDefault ^ 1u;
-                } else if (glyph != 0) {
-                    if (colour != lastColour) {
-                        bucket = BucketFor(ColourOf(colour, state.Text));
-                        lastColour = colour;
-                    }
-                    FBuckets[bucket].Glyphs.append(glyph);
-                    FBuckets[bucket].Positions.append(at);
+                const bool inSpan = span < FSpans.size() && FSpans[span].Start <= i;
+                qsizetype runEnd = end;
+                if (span < FSpans.size()) {
+                    runEnd = std::min<qsizetype>(runEnd,
+                                                 inSpan ? FSpans[span].Start + FSpans[span].Length
+                                                        : FSpans[span].Start);
+                }
+                QColor colour;
+                if (i >= selected.From && i < selected.To) {
+                    runEnd = std::min(runEnd, selected.To);
+                    colour = state.HighlightedText;
                 } else {
-                    const int n = w > 0 && r.Text.at(i).isHighSurrogate() ? 2 : 1;
-                    FFallbacks.push_back({ColourOf(colour, state.Text), at, r.Text.mid(i, n)});
+                    if (i < selected.From) {
+                        runEnd = std::min(runEnd, selected.From);
+                    }
+                    colour = ColourOf(inSpan ? FSpans[span].Color : clDefault, state.Text);
                 }
-                x += w;
+                x = AddRun(layout, r.Text, i, runEnd, {x, y}, state.Width, colour);
+                i = runEnd;
             }
-            const bool lastLine = line == r.Lines() - 1;
-            if (lastLine && selEnd > r.Text.size() && x < state.Width) {
-                // The selected line break shows as one narrow cell.
-                if (selLeft < 0) {
-                    selLeft = x;
-                }
-                x += layout.NarrowWidth();
-            }
-            if (selLeft >= 0) {
-                // Selected characters are contiguous within a line.
-                int right = state.OriginX + layout.XOf(r.Text, start, std::min(end, selEnd));
-                if (lastLine && selEnd > r.Text.size()) {
-                    right += layout.NarrowWidth();
-                }
-                FSelectionRects.emplace_back(selLeft, y, right - selLeft, h);
+            if (const std::optional<QRect> rect =
+                    SelectionRect(layout, r, line, y, selected, state)) {
+                FSelectionRects.push_back(*rect);
             }
         }
     }
@@ -176,6 +139,73 @@ void TTextPainter::Paint(QPainter& painter, const QRect& clip, const TTextLayout
         }
     }
     PaintPreeditAndCaret(painter, layout, page, state);
+}
+
+TTextPainter::TColumnRange TTextPainter::SelectedColumns(const TRowLayout& row,
+                                                         const TPaintState& state)
+{
+    if (!(state.SelFrom < state.SelTo) || row.Row < state.SelFrom.Row ||
+        row.Row > state.SelTo.Row) {
+        return {};
+    }
+    // Past the text means the line break.
+    return {row.Row == state.SelFrom.Row ? state.SelFrom.Column : 0,
+            row.Row == state.SelTo.Row ? state.SelTo.Column : row.Text.size() + 1};
+}
+
+int TTextPainter::AddRun(const TTextLayout& layout, const QString& text, qsizetype from,
+                         qsizetype to, QPoint at, int width, const QColor& colour)
+{
+    int x = at.x();
+    const qreal baseline = at.y() + FAscent;
+    std::optional<std::size_t> bucket;
+    for (qsizetype i = from; i < to && x < width; ++i) {
+        const int w = layout.CharWidth(text, i);
+        if (x + w <= 0 || w == 0 || text.at(i).unicode() < 0x20) {
+            x += w;
+            continue;
+        }
+        const quint32 glyph = GlyphOf(text, i, w);
+        const QPointF position(x, baseline);
+        if (glyph != 0) {
+            if (!bucket) {
+                bucket = BucketFor(colour);
+            }
+            FBuckets[*bucket].Glyphs.append(glyph);
+            FBuckets[*bucket].Positions.append(position);
+        } else {
+            const int n = text.at(i).isHighSurrogate() ? 2 : 1;
+            FFallbacks.push_back({colour, position, text.mid(i, n)});
+        }
+        x += w;
+    }
+    return x;
+}
+
+std::optional<QRect> TTextPainter::SelectionRect(const TTextLayout& layout, const TRowLayout& row,
+                                                 int line, int y, TColumnRange selected,
+                                                 const TPaintState& state)
+{
+    const qsizetype start = row.Starts[static_cast<std::size_t>(line)];
+    const qsizetype end = row.LineEnd(line);
+    // The selected line break shows as one narrow cell after the row's last line.
+    const bool breakSelected = line == row.Lines() - 1 && selected.To > row.Text.size();
+    const qsizetype from = std::max(start, selected.From);
+    const qsizetype to = std::min(end, selected.To);
+    if (from > to || (from == to && !breakSelected)) {
+        return std::nullopt;
+    }
+    // Selected characters are contiguous within a line; those past the view's right
+    // edge are not painted.
+    const int left = state.OriginX + layout.XOf(row.Text, start, from);
+    if (left >= state.Width) {
+        return std::nullopt;
+    }
+    int right = left + layout.XOf(row.Text, from, to);
+    if (breakSelected) {
+        right += layout.NarrowWidth();
+    }
+    return QRect(left, y, right - left, layout.LineHeight());
 }
 
 void TTextPainter::PaintPreeditAndCaret(QPainter& painter, const TTextLayout& layout,

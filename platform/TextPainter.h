@@ -14,11 +14,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QPointF>
 #include <QRawFont>
 #include <QRect>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -47,7 +49,6 @@ class TTextPainter
 {
 public:
     void SetFont(const QFont& font);
-    int Ascent() const { return FAscent; }
 
     void Paint(QPainter& painter, const QRect& clip, const TTextLayout& layout,
                const std::vector<TRowLayout>& page, const TTextDocument& doc,
@@ -67,6 +68,22 @@ private:
         QString Text;
     };
 
+    // Columns [From, To) of a row; To past the text includes the line break.
+    struct TColumnRange
+    {
+        qsizetype From = 0;
+        qsizetype To = 0;
+    };
+
+    static TColumnRange SelectedColumns(const TRowLayout& row, const TPaintState& state);
+    // Adds the characters [from, to) of a painted line, from `at` (left, top), to the
+    // batch of their colour, up to the view's width; returns the x after them.
+    int AddRun(const TTextLayout& layout, const QString& text, qsizetype from, qsizetype to,
+               QPoint at, int width, const QColor& colour);
+    // The highlighted part of a painted line, if any of it is selected and in view.
+    static std::optional<QRect> SelectionRect(const TTextLayout& layout, const TRowLayout& row,
+                                              int line, int y, TColumnRange selected,
+                                              const TPaintState& state);
     std::size_t BucketFor(const QColor& colour);
     quint32 GlyphOf(const QString& text, qsizetype i, int width) const;
     void PaintPreeditAndCaret(QPainter& painter, const TTextLayout& layout,

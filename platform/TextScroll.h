@@ -39,7 +39,6 @@ public:
     void UpdateRange();
     // The viewport x of text x = 0.
     int OriginX() const { return kMargin - FScrollX; }
-    void ResetSideways() { FScrollX = 0; }
 
     int PageLines() const { return FLayout.PageLines(FHeight); }
     // The rows that the page shows whole, at least 1: what Page Up/Down moves by.

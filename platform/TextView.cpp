@@ -3,7 +3,9 @@
 #include "Controls.h"
 
 #include "Application.h"
+#include "TextViewAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
@@ -40,6 +42,10 @@ TTextView::TTextView(TTextDocument* document, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
+    // The toolkit asks every installed factory; one install, with the first view.
+    static const bool accessible =
+        (QAccessible::installFactory(&TTextViewAccessible::Create), true);
+    (void)accessible;
     viewport()->setCursor(Qt::IBeamCursor);
     setFont(FixedFont());
     ApplyFont();
@@ -73,68 +79,76 @@ void TTextView::SetWordWrap(bool on)
     viewport()->update();
 }
 
-TTextPos TTextView::CaretPos() const
+TEditCursor& TTextView::ReadyCursor() const
 {
     ResolveSelection();
-    Cursor().Clamp();
-    return Cursor().Caret();
+    TEditCursor& cursor = FEditor.Cursor();
+    cursor.Clamp();
+    return cursor;
+}
+
+template <class F> void TTextView::UserAction(F&& action)
+{
+    Application->Guard([&] {
+        action(ReadyCursor());
+        viewport()->update();
+    });
+}
+
+TTextPos TTextView::CaretPos() const
+{
+    return ReadyCursor().Caret();
 }
 
 TTextPos TTextView::AnchorPos() const
 {
-    ResolveSelection();
-    Cursor().Clamp();
-    return Cursor().Anchor();
+    return ReadyCursor().Anchor();
 }
 
 void TTextView::SetSelection(TTextPos anchor, TTextPos caret)
 {
-    ResolveSelection();
-    Cursor().Select(anchor, caret);
+    ReadyCursor().Select(anchor, caret);
     FEditor.ForgetGoal();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 std::optional<QString> TTextView::SelectedText() const
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    ReadyCursor();
     return FEditor.SelectedText();
 }
 
 void TTextView::SelectAll()
 {
-    ResolveSelection();
-    Cursor().SelectAll();
-    FollowUp({true, false, false, 0});
+    ReadyCursor().SelectAll();
+    FollowUp(kHandled);
 }
 
 void TTextView::CopyToClipboard()
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    ReadyCursor();
     FEditor.Copy();
 }
 
 void TTextView::CutToClipboard()
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Cut();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::PasteFromClipboard()
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Paste();
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::InsertText(const QString& text)
 {
-    ResolveSelection();
+    ReadyCursor();
     FEditor.Insert(text);
-    FollowUp({true, true, false, 0});
+    FollowUp(kCaretMoved);
 }
 
 void TTextView::SetTopRow(std::int64_t row)
@@ -165,7 +179,7 @@ void TTextView::ScheduleRefresh()
 void TTextView::Refresh()
 {
     FRefreshPending = false;
-    Cursor().Clamp();
+    FEditor.Cursor().Clamp();
     FScroll.UpdateRange();
     KeepAtEnd();
     SyncScrollBar();
@@ -216,7 +230,7 @@ void TTextView::FollowUp(const TEditOutcome& outcome)
         FScroll.SetTop(FScroll.Top() + outcome.ScrollRows);
     }
     if (outcome.CaretMoved) {
-        FScroll.MakeVisible(Cursor().Caret());
+        FScroll.MakeVisible(FEditor.Cursor().Caret());
     }
     if (outcome.ScrollRows != 0 || outcome.CaretMoved) {
         FStayAtEnd = FScroll.AtEnd();
@@ -224,6 +238,16 @@ void TTextView::FollowUp(const TEditOutcome& outcome)
     SyncScrollBar();
     RestartBlink();
     viewport()->update();
+    TTextViewAccessible::CaretMoved(this);
+}
+
+void TTextView::ShowPos(TTextPos pos)
+{
+    if (FScroll.MakeVisible(pos)) {
+        FStayAtEnd = FScroll.AtEnd();
+        SyncScrollBar();
+        viewport()->update();
+    }
 }
 
 void TTextView::RestartBlink()
@@ -249,12 +273,17 @@ bool TTextView::event(QEvent* e)
 
 void TTextView::keyPressEvent(QKeyEvent* e)
 {
-    TEditOutcome outcome{true, false, false, 0};
-    Application->Guard([&] {
-        ResolveSelection();
+    // An error is a handled key: the window must not act on it as well.
+    TEditOutcome outcome = kHandled;
+    UserAction([&](TEditCursor& cursor) {
+        const TTextPos anchor = cursor.Anchor();
+        const TTextPos caret = cursor.Caret();
         outcome = FEditor.Key(*e);
         if (outcome.Handled) {
             FollowUp(outcome);
+            if (cursor.Anchor() != anchor || cursor.Caret() != caret) {
+                FEditor.OfferSelection(); // Shift with a move, Ctrl+A
+            }
         }
     });
     if (outcome.Handled) {
@@ -268,26 +297,32 @@ void TTextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
     try {
-        ResolveSelection();
-        Cursor().Clamp();
+        const TEditCursor& cursor = ReadyCursor();
         TPaintState state;
         state.OriginX = FScroll.OriginX();
         state.Width = viewport()->width();
         if (hasFocus()) {
             // As the system's edit boxes do, the selection shows only while focused:
             // the colours of a pane are not hidden under a selection left by a program.
-            state.SelFrom = Cursor().SelFrom();
-            state.SelTo = Cursor().SelTo();
+            state.SelFrom = cursor.SelFrom();
+            state.SelTo = cursor.SelTo();
         }
-        state.Caret = Cursor().Caret();
+        state.Caret = cursor.Caret();
         state.ShowCaret = hasFocus() && FCaretOn;
         state.Preedit = FEditor.Preedit();
         state.PreeditCursor = FEditor.PreeditCursor();
+        // A disabled view (its window busy with a long task) stays as readable as an
+        // enabled one, in the same colours; only the caret is gone.
         const QPalette& pal = palette();
-        state.Text = pal.color(QPalette::Text);
-        state.Base = pal.color(QPalette::Base);
-        state.Highlight = pal.color(QPalette::Highlight);
-        state.HighlightedText = pal.color(QPalette::HighlightedText);
+        const QPalette::ColorGroup group = isEnabled() ? pal.currentColorGroup() : QPalette::Active;
+        if (!isEnabled()) {
+            painter.fillRect(e->rect(), pal.color(group, QPalette::Base));
+            state.ShowCaret = false;
+        }
+        state.Text = pal.color(group, QPalette::Text);
+        state.Base = pal.color(group, QPalette::Base);
+        state.Highlight = pal.color(group, QPalette::Highlight);
+        state.HighlightedText = pal.color(group, QPalette::HighlightedText);
         FPainter.Paint(painter, e->rect(), Layout(), FScroll.Page(), *FDocument, state);
     } catch (...) {
         // A document that cannot give its rows would fail every paint: report once, not
@@ -312,18 +347,24 @@ void TTextView::resizeEvent(QResizeEvent* e)
 
 void TTextView::mousePressEvent(QMouseEvent* e)
 {
+    if (e->button() == Qt::MiddleButton) {
+        UserAction([&](TEditCursor&) {
+            if (FEditor.PasteSelectionAt(FScroll.PosAt(e->position().toPoint()))) {
+                FollowUp(kCaretMoved);
+            }
+        });
+        return;
+    }
     if (e->button() != Qt::LeftButton) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
-        Cursor().Clamp();
+    UserAction([&](TEditCursor& cursor) {
         const bool extend = e->modifiers().testFlag(Qt::ShiftModifier);
-        Cursor().MoveTo(FScroll.PosAt(e->position().toPoint()), extend);
+        cursor.MoveTo(FScroll.PosAt(e->position().toPoint()), extend);
         FEditor.ForgetGoal();
         FDragging = true;
         RestartBlink();
-        viewport()->update();
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
@@ -332,8 +373,7 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
     if (!FDragging || !(e->buttons() & Qt::LeftButton)) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
+    UserAction([&](TEditCursor& cursor) {
         QPoint p = e->position().toPoint();
         const int height = FScroll.Height();
         // Dragging past an edge scrolls a row a move, so a selection can grow past the page.
@@ -343,15 +383,16 @@ void TTextView::mouseMoveEvent(QMouseEvent* e)
             SetTopRow(FScroll.Top() + 1);
         }
         p.setY(std::clamp(p.y(), 0, std::max(0, height - 1)));
-        Cursor().MoveTo(FScroll.PosAt(p), true);
-        viewport()->update();
+        cursor.MoveTo(FScroll.PosAt(p), true);
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
 void TTextView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
+    if (e->button() == Qt::LeftButton && FDragging) {
         FDragging = false;
+        UserAction([this](TEditCursor&) { FEditor.OfferSelection(); });
     }
 }
 
@@ -360,11 +401,11 @@ void TTextView::mouseDoubleClickEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton) {
         return;
     }
-    Application->Guard([&] {
-        ResolveSelection();
-        Cursor().SelectWordAt(FScroll.PosAt(e->position().toPoint()));
+    UserAction([&](TEditCursor& cursor) {
+        cursor.SelectWordAt(FScroll.PosAt(e->position().toPoint()));
         FDragging = false;
-        viewport()->update();
+        FEditor.OfferSelection();
+        TTextViewAccessible::CaretMoved(this);
     });
 }
 
@@ -385,21 +426,19 @@ void TTextView::wheelEvent(QWheelEvent* e)
 
 void TTextView::inputMethodEvent(QInputMethodEvent* e)
 {
-    Application->Guard([&] {
-        ResolveSelection();
+    UserAction([&](TEditCursor&) {
         FEditor.InputMethod(*e);
-        FollowUp({true, true, false, 0});
+        FollowUp(kCaretMoved);
     });
     e->accept();
 }
 
 QVariant TTextView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    ResolveSelection();
-    Cursor().Clamp();
+    const TTextPos caret = ReadyCursor().Caret();
     switch (query) {
     case Qt::ImCursorRectangle:
-        return FScroll.CaretRect(Cursor().Caret()).translated(viewport()->pos());
+        return FScroll.CaretRect(caret).translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     default: {

@@ -19,6 +19,12 @@
 // a view scrolled to the end stays there as rows are added; once the user scrolls
 // away it stays put.
 //
+// Selecting sets the primary selection where the system has one (X11), and a middle
+// click pastes it; copied text has the platform's line breaks. A disabled view (while
+// its window is busy) still shows its text in its colours, without a caret. Assistive
+// technology reads the view through TTextViewAccessible, which is told of every caret
+// move.
+//
 // The document is not owned; it must outlive the view or be replaced (SetDocument)
 // first. Needs the application object: every event handler runs in Application->Guard.
 #pragma once
@@ -78,9 +84,13 @@ public:
 
 protected:
     // For a view that keeps its selection in another form until it is needed: called
-    // before the view reads or changes the cursor.
+    // before the view reads or changes the cursor (by ReadyCursor).
     virtual void ResolveSelection() const {}
+    // The cursor as it stands, which may be stale (see ReadyCursor).
     TEditCursor& Cursor() const { return FEditor.Cursor(); }
+    // The cursor with any selection kept in another form resolved and both ends inside
+    // the document: what every reading and action of the view starts from.
+    TEditCursor& ReadyCursor() const;
     // O(1): asks for a Refresh on the next turn of the event loop.
     void ScheduleRefresh();
 
@@ -101,17 +111,24 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    friend class TTextViewAccessible;
+
     void ApplyFont();
     void SyncScrollBar();
     // With FollowEnd, scrolls to the end when the user last left the view there.
     void KeepAtEnd();
     // Shows the caret after an action, scrolling first by the rows it asks for.
     void FollowUp(const TEditOutcome& outcome);
+    // Scrolls as little as needed to show pos, moving nothing else.
+    void ShowPos(TTextPos pos);
+    // Runs a user's action on the ready cursor, then repaints; an error goes to the
+    // error box and no further.
+    template <class F> void UserAction(F&& action);
     void RestartBlink();
 
     TTextDocument* FDocument;
     TTextScroll FScroll;
-    // Mutable: a selection kept in another form is resolved on reading (ResolveSelection).
+    // Mutable only so that ReadyCursor can resolve and clamp the cursor on reading.
     mutable TTextEditor FEditor;
     TTextPainter FPainter;
     int FWheelRest = 0;

@@ -58,7 +58,7 @@ TEST(OpenDialog, TheRealDialogOpensAnyFileNameStartingAtTheLastOne)
     TOpenDialog::Prepare(dialog, QDir::toNativeSeparators(missing));
     EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog.fileMode(), QFileDialog::AnyFile);
-    EXPECT_TRUE(dialog.windowTitle().isEmpty());
+    EXPECT_EQ(dialog.windowTitle(), QFileDialog().windowTitle()) << "the toolkit's own title";
     EXPECT_EQ(dialog.nameFilters(), QFileDialog().nameFilters()) << "no filter of its own";
     EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
     EXPECT_EQ(dialog.selectedFiles(), QStringList(missing));

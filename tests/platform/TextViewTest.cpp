@@ -146,18 +146,28 @@ TEST(TextView, MouseSelectsByPressAndDragShiftClickAndDoubleClick)
     EXPECT_EQ(v.View.SelectedText(), QStringLiteral("row"));
 }
 
-TEST(TextView, CopyCutAndPasteGoThroughTheClipboardWithCrLf)
+// Copied text has the platform's breaks; pasted text may have any.
+QString Broken(const char* text)
+{
+#ifdef Q_OS_WIN
+    return QString::fromUtf8(text).replace(QLatin1Char('|'), QStringLiteral("\r\n"));
+#else
+    return QString::fromUtf8(text).replace(QLatin1Char('|'), QStringLiteral("\n"));
+#endif
+}
+
+TEST(TextView, CopyCutAndPasteGoThroughTheClipboardWithThePlatformsBreaks)
 {
     TVectorView v(Rows({u"abc", u"def"}));
     QClipboard* clip = QGuiApplication::clipboard();
     v.View.SetSelection({0, 1}, {1, 2});
     QTest::keyClick(&v.View, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clip->text(), QStringLiteral("bc\r\nde"));
+    EXPECT_EQ(clip->text(), Broken("bc|de"));
     EXPECT_EQ(v.Doc.Rows(), Rows({u"abc", u"def"})) << "copying changes nothing";
 
     QTest::keyClick(&v.View, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(v.Doc.Rows(), Rows({u"af"}));
-    EXPECT_EQ(clip->text(), QStringLiteral("bc\r\nde"));
+    EXPECT_EQ(clip->text(), Broken("bc|de"));
 
     clip->setText(QStringLiteral("1\n2\r\n3"));
     QTest::keyClick(&v.View, Qt::Key_V, Qt::ControlModifier);
@@ -166,9 +176,26 @@ TEST(TextView, CopyCutAndPasteGoThroughTheClipboardWithCrLf)
 
     QTest::keyClick(&v.View, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&v.View, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(clip->text(), QStringLiteral("a1\r\n2\r\n3f"));
+    EXPECT_EQ(clip->text(), Broken("a1|2|3f"));
     QTest::keyClicks(&v.View, QStringLiteral("z"));
     EXPECT_EQ(v.Doc.Rows(), Rows({u"z"})) << "typing over Ctrl+A replaces everything";
+}
+
+TEST(TextView, ADisabledViewDrawsItsTextAndColoursAsWhenEnabledButNoCaret)
+{
+    THugeView v(std::int64_t{1000}); // coloured red and blue by cell
+    QWidget* port = v.View.viewport();
+    const QImage focused = port->grab().toImage();
+    v.View.clearFocus();
+    QApplication::processEvents();
+    const QImage enabled = port->grab().toImage();
+    ASSERT_NE(focused, enabled) << "the caret shows while focused";
+
+    v.View.setFocus();
+    v.View.setEnabled(false);
+    QApplication::processEvents();
+    EXPECT_EQ(port->grab().toImage(), enabled);
+    v.View.setEnabled(true);
 }
 
 TEST(TextView, EnterBreaksTheRowOnlyWhenReturnsAreWantedAndCtrlEnterAlways)
@@ -212,7 +239,7 @@ TEST(TextView, CopyingAHugeSelectionIsRefusedWithAnError)
     v.View.SetSelection({5'000'000, 0}, {5'000'001, 2});
     QTest::keyClick(&v.View, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              v.Doc.RowText(5'000'000) + QStringLiteral("\r\n") + v.Doc.RowText(5'000'001).left(2));
+              v.Doc.RowText(5'000'000) + Broken("|") + v.Doc.RowText(5'000'001).left(2));
 }
 
 TEST(TextView, KeysAndWheelScrollAHugeDocumentByRows)
