@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
+#include "VisibleName.h"
 #include "hikaku.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
         stream.reset();
         Form2->Close();
         SetEnabled(true);
-        LogMake(QStringLiteral("ファイルを") + fileName + QStringLiteral("に設定しました。"));
+        LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) + QStringLiteral("に設定しました。"));
     };
 
     bool ranToEnd = false;
