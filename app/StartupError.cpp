@@ -88,6 +88,7 @@ void ShowStartupError(std::exception_ptr error)
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QMessageBox box(QMessageBox::Critical, QStringLiteral("アプリケーション エラー"),
                     StartupErrorText(error, program), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText); // the message may carry a name from outside
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -1,5 +1,7 @@
 #include "BytePool.h"
 
+#include "MemoryBudget.h"
+
 #include <new>
 
 #ifdef __linux__
@@ -56,6 +58,7 @@ TBytePool::~TBytePool()
 
 void TBytePool::AddBlock()
 {
+    CheckMemoryBudget(2 * static_cast<std::int64_t>(kBlockBytes)); // a message, not a kill
     // Room in the lists first, so that nothing after the allocation can throw.
     FBlocks.reserve(FBlocks.size() + 1);
     if (FSpare) {

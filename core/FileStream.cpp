@@ -30,6 +30,9 @@ void TFileStream::RaiseOpenError()
 
 TFileStream::TFileStream(const QString& fileName, std::uint16_t mode) : FFileName(fileName)
 {
+    if (fileName.contains(QChar(u'\0'))) {
+        RaiseOpenError(); // no system call takes it, and cut short it names another file
+    }
     if (mode != fmOpenReadExclusive) {
         RaiseOpenError();
     }
@@ -99,6 +102,9 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
 
 TFileStream::TFileStream(const QString& fileName, std::uint16_t mode) : FFileName(fileName)
 {
+    if (fileName.contains(QChar(u'\0'))) {
+        RaiseOpenError(); // no system call takes it, and cut short it names another file
+    }
     if (mode != fmOpenReadExclusive) {
         RaiseOpenError();
     }

@@ -30,13 +30,14 @@ void TAlignLayout::AddWidget(QWidget* widget, TAlign where)
     for (TItem& item : FItems) {
         if (item.Item->widget() == widget) {
             item.Align = where;
+            item.Own = item.Placed = -1; // another edge: the size across it starts afresh
             invalidate();
             return;
         }
     }
     addChildWidget(widget);
     widget->installEventFilter(this);
-    FItems.push_back({new QWidgetItem(widget), where});
+    FItems.push_back({new QWidgetItem(widget), where, -1, -1});
     invalidate();
 }
 
@@ -72,7 +73,7 @@ void TAlignLayout::addItem(QLayoutItem* item)
     if (QWidget* widget = item->widget()) {
         widget->installEventFilter(this);
     }
-    FItems.push_back({item, alNone});
+    FItems.push_back({item, alNone, -1, -1});
 }
 
 QLayoutItem* TAlignLayout::itemAt(int index) const
@@ -114,16 +115,14 @@ QSize TAlignLayout::sizeHint() const
         if (item.Item->isEmpty()) {
             continue;
         }
-        const QWidget* widget = item.Item->widget();
-        const QSize size = widget != nullptr ? widget->size() : item.Item->sizeHint();
         switch (item.Align) {
         case alTop:
         case alBottom:
-            stacked += size.height();
+            stacked += OwnSize(item);
             break;
         case alLeft:
         case alRight:
-            docked += size.width();
+            docked += OwnSize(item);
             inner = std::max(inner, item.Item->sizeHint().height());
             break;
         case alClient:
@@ -171,6 +170,15 @@ QSize CurrentSize(const QLayoutItem* item)
 
 } // namespace
 
+int TAlignLayout::OwnSize(const TItem& item)
+{
+    const QSize size = CurrentSize(item.Item);
+    const int now = item.Align == alLeft || item.Align == alRight ? size.width() : size.height();
+    // Compared with what the layout placed, not told by resize events: a hidden widget's
+    // resize event comes only when it is shown, long after the pass that caused it.
+    return item.Own < 0 || now != item.Placed ? now : item.Own;
+}
+
 void TAlignLayout::Arrange(const QRect& rect)
 {
     FArranging = true;
@@ -180,33 +188,47 @@ void TAlignLayout::Arrange(const QRect& rect)
     int bottom = top + std::max(0, rect.height()); // exclusive
 
     auto each = [this](TAlign which, auto place) {
-        for (const TItem& item : FItems) {
+        for (TItem& item : FItems) {
             if (item.Align == which && !item.Item->isEmpty()) {
-                place(item.Item);
+                place(item);
             }
         }
     };
-    each(alTop, [&](QLayoutItem* item) {
-        const int height = std::clamp(CurrentSize(item).height(), 0, bottom - top);
-        Place(item, QRect(left, top, right - left, height));
+    // The own size is cut to the room for placing only; it is kept as it was.
+    auto cut = [](TItem& item, int room) {
+        item.Own = OwnSize(item);
+        return std::clamp(item.Own, 0, room);
+    };
+    // What the widget really took (a minimum size of its own may refuse the cut).
+    auto placed = [](TItem& item) {
+        const QSize size = CurrentSize(item.Item);
+        item.Placed = item.Align == alLeft || item.Align == alRight ? size.width() : size.height();
+    };
+    each(alTop, [&](TItem& item) {
+        const int height = cut(item, bottom - top);
+        Place(item.Item, QRect(left, top, right - left, height));
+        placed(item);
         top += height;
     });
-    each(alBottom, [&](QLayoutItem* item) {
-        const int height = std::clamp(CurrentSize(item).height(), 0, bottom - top);
+    each(alBottom, [&](TItem& item) {
+        const int height = cut(item, bottom - top);
         bottom -= height;
-        Place(item, QRect(left, bottom, right - left, height));
+        Place(item.Item, QRect(left, bottom, right - left, height));
+        placed(item);
     });
-    each(alLeft, [&](QLayoutItem* item) {
-        const int width = std::clamp(CurrentSize(item).width(), 0, right - left);
-        Place(item, QRect(left, top, width, bottom - top));
+    each(alLeft, [&](TItem& item) {
+        const int width = cut(item, right - left);
+        Place(item.Item, QRect(left, top, width, bottom - top));
+        placed(item);
         left += width;
     });
-    each(alRight, [&](QLayoutItem* item) {
-        const int width = std::clamp(CurrentSize(item).width(), 0, right - left);
+    each(alRight, [&](TItem& item) {
+        const int width = cut(item, right - left);
         right -= width;
-        Place(item, QRect(right, top, width, bottom - top));
+        Place(item.Item, QRect(right, top, width, bottom - top));
+        placed(item);
     });
     each(alClient,
-         [&](QLayoutItem* item) { Place(item, QRect(left, top, right - left, bottom - top)); });
+         [&](TItem& item) { Place(item.Item, QRect(left, top, right - left, bottom - top)); });
     FArranging = false;
 }

@@ -6,12 +6,13 @@
 //   2. alBottom items, in the order added, from the bottom up (the first added lies lowest);
 //   3. alLeft items from the left, then 4. alRight items from the right;
 //   5. alClient items take the room that remains; alNone items are left where they are.
-// A docked item keeps its own size across the docking edge (its current height for
-// alTop/alBottom, its current width for alLeft/alRight) and spans the room along it. The
-// sizes are the widgets' own state, so whoever changes one (a splitter, a height rule)
-// just resizes the widget: a resize of a docked widget outside a layout pass re-runs the
-// layout at once. A size larger than the room left is cut to that room; the room never
-// goes negative. Hidden widgets take no room.
+// A docked item keeps its own size across the docking edge (its height for alTop/alBottom,
+// its width for alLeft/alRight) and spans the room along it. Whoever changes that size (a
+// splitter, a height rule) just resizes the widget: a resize of a docked widget outside a
+// layout pass becomes its own size and re-runs the layout at once. A size larger than the
+// room left is cut to that room (the room never goes negative), but only the placed
+// widget is cut: its own size is kept apart, so a window made small and then large again
+// gets its layout back. Hidden widgets take no room.
 //
 // The layout owns its items (as any QLayout); the widgets stay children of the parent.
 // AddWidget with a widget already in the layout changes its alignment.
@@ -64,7 +65,12 @@ private:
     {
         QLayoutItem* Item;
         TAlign Align;
+        int Own = -1;    // own size across the docking edge; -1 until first seen
+        int Placed = -1; // the size the last pass gave it there; -1 before any pass
     };
+    // The item's own size across its docking edge: the widget's present size when someone
+    // other than the layout changed it since the last pass, else the size kept.
+    static int OwnSize(const TItem& item);
     void Arrange(const QRect& rect);
 
     std::vector<TItem> FItems;

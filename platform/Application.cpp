@@ -3,7 +3,10 @@
 #include "Exception.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QWidget>
 #include <algorithm>
 #include <new>
@@ -19,20 +22,55 @@ TApplication::TErrorBox& ErrorBox()
 
 void RealErrorBox(const QString& caption, const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
+    // A message may carry a file name, which anyone can choose: in Qt's automatic mode a
+    // name that looks like markup would be rendered, and an image in it loaded (from a
+    // device or a FIFO, without end). The format is set before the text ever reaches it.
+    QMessageBox box(QMessageBox::Critical, caption, QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
     box.exec();
 }
+
+// Shows every tooltip of the program as plain text, whoever set it: Qt would otherwise
+// render a tip whose first line looks like markup.
+class TPlainToolTips : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        const QString tip = widget->toolTip();
+        if (tip.isEmpty()) {
+            return false; // the parent may have one
+        }
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal),
+                           widget, QRect(), widget->toolTipDuration());
+        return true;
+    }
+};
 } // namespace
 
 TApplication::TApplication()
     : FInterval(std::chrono::milliseconds(10)), FLastPump(std::chrono::steady_clock::now())
 {
     Application = this;
+    if (QCoreApplication::instance() != nullptr) {
+        FToolTips = new TPlainToolTips(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(FToolTips);
+    }
 }
 
 TApplication::~TApplication()
 {
+    delete FToolTips;
     if (Application == this) {
         Application = nullptr;
     }

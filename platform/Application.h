@@ -11,10 +11,13 @@
 // - ShowException shows the error box: the message, with "." appended when its last
 //   character sorts after "."; the title as caption; an error icon; OK. EAbort is
 //   silent. The box goes through one replaceable function, so tests read its text.
+// - Text from outside (a file name in a message) is never markup: the error box and every
+//   tooltip of the program show their text as plain text.
 //
 // One instance, created after QApplication and reached through `Application`.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -95,6 +98,7 @@ private:
         std::function<void()> Run;
     };
     std::vector<TBeforePump> FBeforePump;
+    QPointer<QObject> FToolTips; // the plain-text tooltip filter, owned
 };
 
 // The one application object, or nullptr before it exists.

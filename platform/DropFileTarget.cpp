@@ -50,14 +50,46 @@ std::vector<QWidget*> TDropFileTarget::Areas() const
     return areas;
 }
 
+QString TDropFileTarget::LocalFileName(const QUrl& url)
+{
+    // QUrl::isLocalFile and toLocalFile take "file://data/x" as the folder /data/x,
+    // "file:rel" as a path relative to wherever the program runs, and keep a %00 that
+    // the system call then reads as the end of the name: each would load a file other
+    // than the one named. Only the plain form names exactly one file.
+    if (!url.isValid() || url.scheme() != QLatin1String("file") || url.hasQuery() ||
+        url.hasFragment() || !url.userInfo().isEmpty() || url.port() != -1) {
+        return QString();
+    }
+    const QString host = url.host();
+    QUrl plain = url;
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
+        plain.setHost(QString()); // this machine, the same as no host
+    } else if (!host.isEmpty()) {
+#ifndef _WIN32
+        return QString(); // another machine's file is not a local file here
+#endif
+        // On Windows a host names a share (\\host\share\...): one file all the same.
+    }
+    const QString path = plain.path(QUrl::FullyDecoded);
+    if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) {
+        return QString();
+    }
+    const QString local = plain.toLocalFile();
+    if (local.isEmpty() || !QDir::isAbsolutePath(local) || local.contains(QChar(u'\0'))) {
+        return QString();
+    }
+    return QDir::toNativeSeparators(local);
+}
+
 bool TDropFileTarget::Acceptable(const QMimeData* data, Qt::DropActions possibleActions)
 {
     if (data == nullptr || !data->hasUrls() || !(possibleActions & Qt::CopyAction)) {
         return false;
     }
     const QList<QUrl> urls = data->urls();
-    return !urls.isEmpty() &&
-           std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) {
+        return !LocalFileName(url).isEmpty();
+    });
 }
 
 bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event)
@@ -94,7 +126,7 @@ void TDropFileTarget::Drop(QDropEvent* event)
 {
     FFiles.clear();
     for (const QUrl& url : event->mimeData()->urls()) {
-        FFiles.append(QDir::toNativeSeparators(url.toLocalFile()));
+        FFiles.append(LocalFileName(url)); // all named one file when the drop was accepted
     }
     if (FFiles.isEmpty()) {
         return;

@@ -1,11 +1,11 @@
 // TDropFileTarget: lets the user drop files from the desktop or a file manager onto
 // chosen widgets (drop areas).
 //
-// A drag over an area is accepted only when it carries a non-empty list of URLs that are
-// all local files, the source allows copying, and the area's window is enabled (so a drop
-// cannot start a second operation inside a running one). The action reported is always
-// copy: the source never deletes or links what it dropped here. Only the URL list is
-// looked at before the drop.
+// A drag over an area is accepted only when it carries a non-empty list of URLs that
+// each name exactly one local file (LocalFileName), the source allows copying, and the area's
+// window is enabled (so a drop cannot start a second operation inside a running one). The action
+// reported is always copy: the source never deletes or links what it dropped here. Only the URL
+// list is looked at before the drop.
 //
 // On a drop, Files() becomes the dropped paths in the source's order, in the platform's
 // native separators; when there is at least one, OnDrop runs (guarded, so its errors
@@ -26,6 +26,7 @@
 
 class QDropEvent;
 class QMimeData;
+class QUrl;
 class QWidget;
 
 class TDropFileTarget : public QObject
@@ -48,6 +49,10 @@ public:
     // A drop of at least one file; the handler reads Files().
     std::function<void(const QPoint& point, Qt::KeyboardModifiers modifiers)> OnDrop;
 
+    // The file a URL names, in native separators, or an empty string when it names no
+    // single local file: only "file" URLs with no host or "localhost" (on Windows also a
+    // share's host), an absolute path without U+0000, and no query, fragment, user or port.
+    static QString LocalFileName(const QUrl& url);
     // Whether a drag with this data and these allowed actions would be taken.
     static bool Acceptable(const QMimeData* data, Qt::DropActions possibleActions);
 

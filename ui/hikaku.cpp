@@ -10,6 +10,7 @@
 #include "RichEdit.h"
 #include "Splitter.h"
 #include "StatusBar.h"
+#include "VisibleName.h"
 
 #include <QFrame>
 #include <QMenuBar>
@@ -227,13 +228,13 @@ void TForm1::Exit1Click()
 
 void TForm1::DropFileTarget1Drop()
 {
-    Label1->SetCaption(DropFileTarget1->Files().first() + QStringLiteral("に設定しました。"));
+    Label1->SetCaption(VisibleName(DropFileTarget1->Files().first()) + QStringLiteral("に設定しました。"));
     FileOpen(DropFileTarget1->Files().first(), 1);
 }
 
 void TForm1::DropFileTarget2Drop()
 {
-    Label2->SetCaption(DropFileTarget2->Files().first() + QStringLiteral("に設定しました。"));
+    Label2->SetCaption(VisibleName(DropFileTarget2->Files().first()) + QStringLiteral("に設定しました。"));
     FileOpen(DropFileTarget2->Files().first(), 2);
 }
 

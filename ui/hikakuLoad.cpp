@@ -4,6 +4,7 @@
 #include "Progress.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
+#include "VisibleName.h"
 #include "hikaku.h"
 
 #include <cstring>
@@ -162,7 +163,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
         // window enabled, then the file logged.
         stream.reset();
     }
-    LogMake(QStringLiteral("ファイルを") + fileName + QStringLiteral("に設定しました。"));
+    LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) + QStringLiteral("に設定しました。"));
     if (error) {
         std::rethrow_exception(error);
     }

@@ -104,9 +104,10 @@ TEST(AlignLayout, StacksEachEdgeInInsertionOrderAndCutsToTheRoomLeft)
 
     host.resize(100, 200);
     layout->Realign();
-    EXPECT_EQ(bottom->geometry(), QRect(0, 165, 100, 35)) << "a cut size stays cut";
+    EXPECT_EQ(bottom->geometry(), QRect(0, 25, 100, 175)) << "cut only while the room is short";
 
     // Right-docked controls: the first added lies at the right edge.
+    bottom->resize(100, 35);
     right1->resize(20, 1);
     right2->resize(30, 1);
     left->resize(10, 1);

@@ -151,6 +151,48 @@ TEST(DropFileTarget, RefusesWhatIsNotACopyOfLocalFiles)
     }
 }
 
+TEST(DropFileTarget, TakesOnlyURLsThatNameExactlyOneLocalFile)
+{
+    // Each URL as the source may send it, and the file it names ("" for a refusal).
+    struct TRow
+    {
+        const char* Url;
+        const char16_t* File;
+    };
+    const TRow rows[] = {
+        {"file:///x/a.bin", u"/x/a.bin"},
+        {"file://localhost/x/a.bin", u"/x/a.bin"},
+        {"file://LOCALHOST/x/%E6%AF%94%20b.bin", u"/x/比 b.bin"},
+        {"file:///x/a%0Ab.bin", u"/x/a\nb.bin"}, // a legal name; it is shown made visible
+        {"file:///x/a.bin%00.txt", u""},
+#ifndef _WIN32
+        {"file://data/x/a.bin", u""},
+#endif
+        {"file:rel/path", u""},
+        {"file:", u""},
+        {"file://", u""},
+        {"file:///x/a.bin?y=1", u""},
+        {"file:///x/a.bin#top", u""},
+        {"file://user@localhost/x/a.bin", u""},
+        {"file://localhost:21/x/a.bin", u""},
+    };
+    for (const TRow& row : rows) {
+        const QUrl url(QString::fromLatin1(row.Url));
+        const QString file = QString::fromUtf16(row.File);
+        SCOPED_TRACE(row.Url);
+        EXPECT_EQ(TDropFileTarget::LocalFileName(url), QDir::toNativeSeparators(file));
+        TDropWindow window;
+        QMimeData data;
+        data.setUrls({url});
+        const TDragOutcome outcome = Drag(window.Area, data, Qt::CopyAction);
+        EXPECT_EQ(outcome.Entered, !file.isEmpty());
+        EXPECT_EQ(outcome.Dropped, !file.isEmpty());
+        EXPECT_EQ(window.Drops, file.isEmpty() ? 0 : 1);
+        EXPECT_EQ(window.Target.Files(),
+                  file.isEmpty() ? QStringList() : QStringList(QDir::toNativeSeparators(file)));
+    }
+}
+
 TEST(DropFileTarget, RefusesWhileTheWindowIsDisabled)
 {
     std::unique_ptr<QMimeData> data(Files({QStringLiteral("/tmp/a.bin")}));

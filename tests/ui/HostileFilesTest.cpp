@@ -130,9 +130,12 @@ TEST_P(OddNames, LoadAndAreLoggedUnchanged)
     Application->Guard([&] { Form1->FileOpen(path, 1); });
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 2);
-    // A break inside a name shows as a break in the log; the text is the name unchanged.
-    EXPECT_EQ(LogMessages(),
-              QStringList{QStringLiteral("ファイルを") + path + QStringLiteral("に設定しました。")});
+    // A break inside a name shows as its picture, so it cannot start a log line; the
+    // rest of the name is unchanged.
+    QString shown = path;
+    shown.replace(QLatin1Char('\n'), QChar(0x240A));
+    EXPECT_EQ(LogMessages(), QStringList{QStringLiteral("ファイルを") + shown +
+                                         QStringLiteral("に設定しました。")});
 }
 
 // A line break is a legal character in a name on Linux only.
