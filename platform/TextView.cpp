@@ -442,3 +442,8 @@ void TTextView::changeEvent(QEvent* e)
         Application->Guard([this] { ApplyFont(); });
     }
 }
+
+TTextPos TTextView::PosAt(QPoint viewportPoint) const
+{
+    return FScroll.PosAt(viewportPoint);
+}

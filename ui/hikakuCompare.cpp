@@ -48,6 +48,7 @@ struct TLinePair
 
 void TForm1::N4Click(QObject* /*sender*/)
 {
+    DiffIndex.Clear();
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     const TPaneStore& left = RichEdit1->Store();
@@ -65,6 +66,7 @@ void TForm1::N4Click(QObject* /*sender*/)
             const TLinePair pair(left, right, i);
             if (!pair.Equal()) {
                 LogMake(TLogKind::LineDiffer, i);
+                DiffIndex.Record(i);
                 FilesMatch = false;
                 for (int j = 0; j < kDumpBytesPerLine; ++j) {
                     RichEdit2->SetSelStart(kDumpLineStride * i + kDumpCellChars * j);
