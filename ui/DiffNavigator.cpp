@@ -176,11 +176,17 @@ void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 
 void TDiffNavigator::GoToAddress(std::int64_t address)
 {
-    const std::int64_t lines =
-        std::max(FForm.RichEdit1->Store().Count(), FForm.RichEdit2->Store().Count());
+    const TPaneStore& left = FForm.RichEdit1->Store();
+    const TPaneStore& right = FForm.RichEdit2->Store();
+    std::int64_t last = std::max(left.Count(), right.Count()) - 1;
+    // A dump of whole lines ends in an empty line; the last line of bytes is the one
+    // before it.
+    if (last > 0 && left.RowLength(last) == 0 && right.RowLength(last) == 0) {
+        --last;
+    }
     const std::int64_t line = address / kDumpBytesPerLine;
-    if (line >= lines) {
-        GoToLine(std::max<std::int64_t>(0, lines - 1), std::numeric_limits<std::int64_t>::max());
+    if (line > last) {
+        GoToLine(std::max<std::int64_t>(0, last), std::numeric_limits<std::int64_t>::max());
         return;
     }
     GoToLine(line, kDumpCellChars * (address % kDumpBytesPerLine));
