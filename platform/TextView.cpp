@@ -481,3 +481,8 @@ void TTextView::changeEvent(QEvent* e)
         Application->Guard([this] { ApplyFont(); });
     }
 }
+
+TTextPos TTextView::PosAt(QPoint viewportPoint) const
+{
+    return FScroll.PosAt(viewportPoint);
+}

@@ -82,6 +82,10 @@ public:
 
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+    // The caret position nearest a point of the viewport (above the text: its first
+    // line; below: its last).
+    TTextPos PosAt(QPoint viewportPoint) const;
+
 protected:
     // For a view that keeps its selection in another form until it is needed: called
     // before the view reads or changes the cursor (by ReadyCursor).

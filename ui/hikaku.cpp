@@ -2,6 +2,7 @@
 
 #include "AlignLayout.h"
 #include "Application.h"
+#include "DiffNavigator.h"
 #include "Controls.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
@@ -53,6 +54,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 
     move(255, 296);
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
+    SetUpNavigation();
     FCreated = true;
     FormCreate();
 }
@@ -211,6 +213,7 @@ void TForm1::N2Click()
 
 void TForm1::N6Click()
 {
+    DiffIndex.Clear();
     RichEdit1->Clear();
     RichEdit2->Clear();
     MainMenu1->Items(1)->Items(0)->SetEnabled(false);

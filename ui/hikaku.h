@@ -6,6 +6,7 @@
 // by it; owns every control it shows.
 #pragma once
 
+#include "DiffIndex.h"
 #include "Form.h"
 #include "LogStore.h"
 
@@ -15,6 +16,7 @@
 
 class QFrame;
 class TAlignLayout;
+class TDiffNavigator;
 class TDropFileTarget;
 class TLabel;
 class TMainMenu;
@@ -98,6 +100,18 @@ private:
     std::unique_ptr<TMainMenu> FMainMenu;
     TAlignLayout* FClientLayout = nullptr;
     bool FCreated = false;
+
+    // --- Finding the differences ---
+public:
+    // The lines of the right pane that the last comparison found different. A new
+    // comparison starts it afresh; the reset and every load clear it.
+    TDiffIndex DiffIndex;
+    // Jumps, the panes in step, scroll-bar marks, cell tooltips, context menus.
+    TDiffNavigator* Navigator() const { return FNavigator.get(); }
+
+private:
+    void SetUpNavigation();
+    std::unique_ptr<TDiffNavigator> FNavigator;
 };
 
 extern TForm1* Form1;

@@ -94,6 +94,7 @@ void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
 
 void TForm1::N4Click(QObject* /*sender*/)
 {
+    DiffIndex.Clear();
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     const TPaneStore& left = RichEdit1->Store();
@@ -108,6 +109,7 @@ void TForm1::N4Click(QObject* /*sender*/)
         const TLinePair pair(left, right, i);
         if (!pair.Equal()) {
             LogMake(TLogKind::LineDiffer, i);
+            DiffIndex.Record(i);
             FilesMatch = false;
             for (int j = 0; j < kDumpBytesPerLine; ++j) {
                 RichEdit2->SetSelStart(kDumpLineStride * i + kDumpCellChars * j);

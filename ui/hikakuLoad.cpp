@@ -127,6 +127,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
 {
     TRichEdit* pane = side == 1 ? RichEdit1 : RichEdit2;
     pane->Clear();
+    DiffIndex.Clear();
 
     auto stream =
         std::make_unique<TBufFileStream>(fileName, fmOpenReadExclusive, kBufferBytes / 1024);

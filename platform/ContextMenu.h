@@ -1,0 +1,26 @@
+// TContextMenu: a context menu that the program fills with its own commands, the keys
+// shown beside them, followed by the usual edit commands of a text view, each enabled
+// only where it applies.
+//
+// Popup shows it without waiting and deletes it when it closes. Every command runs
+// inside Application->Guard.
+#pragma once
+
+#include <QKeySequence>
+#include <QMenu>
+#include <functional>
+
+class TTextView;
+
+class TContextMenu : public QMenu
+{
+public:
+    explicit TContextMenu(QWidget* parent);
+
+    QAction* AddCommand(const QString& text, const QKeySequence& keys, bool enabled,
+                        std::function<void()> run);
+    QAction* AddCheck(const QString& text, bool checked, std::function<void(bool)> run);
+    // 切り取り, コピー, 貼り付け, 削除 and すべて選択 for the view.
+    void AddEditCommands(TTextView* view);
+    void Popup(QPoint global);
+};

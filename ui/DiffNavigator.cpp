@@ -1,0 +1,332 @@
+#include "DiffNavigator.h"
+
+#include "ContextMenu.h"
+#include "DumpAddress.h"
+#include "DumpFormat.h"
+#include "InputDialog.h"
+#include "MarkScrollBar.h"
+#include "Memo.h"
+#include "RichEdit.h"
+#include "ViewEvents.h"
+#include "hikaku.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QToolTip>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kNoDifference = QStringLiteral("相違はありません");
+const QString kWrappedToStart = QStringLiteral("先頭に戻りました");
+const QString kWrappedToEnd = QStringLiteral("末尾に戻りました");
+
+// The byte of a cell as its pane shows it, or nothing when the pane has no such cell.
+QString CellByte(const TPaneStore& store, std::int64_t row, std::int64_t cell)
+{
+    if (row >= store.RowCount()) {
+        return {};
+    }
+    const QString text = store.RowText(row).mid(3 * cell, 2);
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+    return hex.match(text).hasMatch() ? text : QString();
+}
+
+// The column of the first red character of a row, or 0.
+std::int64_t FirstRed(const TPaneStore& store, std::int64_t row)
+{
+    std::vector<TColourSpan> spans;
+    store.RowColours(row, spans);
+    for (const TColourSpan& s : spans) {
+        if (s.Color == clRed && s.Length > 0) {
+            return s.Start;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TDiffNavigator::TDiffNavigator(TForm1& form) : FForm(form)
+{
+    FSeenRevision = form.DiffIndex.Revision();
+    FMarkBar = new TMarkScrollBar();
+    FMarkBar->OnMarks = [this](std::vector<bool>& marked) { FillMarks(marked); };
+    form.RichEdit2->setVerticalScrollBar(FMarkBar);
+    form.RichEdit2->Refresh(); // the new bar takes the pane's range and place
+
+    for (TRichEdit* pane : {form.RichEdit1, form.RichEdit2}) {
+        auto* hook = new TViewEvents(pane);
+        hook->OnKey = [this](const QKeyEvent& key) { return Key(key); };
+        hook->OnToolTip = [this, pane](QPoint point) { return CellTip(pane, point); };
+        hook->OnContextMenu = [this, pane](QPoint global) { BuildMenu(pane)->Popup(global); };
+        FHooks.push_back(hook);
+        FConnections.push_back(QObject::connect(
+            pane->verticalScrollBar(), &QScrollBar::valueChanged, [this, pane] { Follow(pane); }));
+    }
+    // The marks are looked at again whenever the right pane repaints, which it does
+    // after every change of its text or colours, so a finished comparison shows at once.
+    FHooks.back()->OnPaint = [this] { FMarkBar->SetMarksRevision(MarksRevision()); };
+
+    auto* log = new TViewEvents(form.Logmemo);
+    log->OnKey = [this](const QKeyEvent& key) { return Key(key); };
+    log->OnContextMenu = [this](QPoint global) { BuildMenu(FForm.Logmemo)->Popup(global); };
+    log->OnDoubleClick = [this](QPoint point) { GoToLogRow(FForm.Logmemo->PosAt(point).Row); };
+    FHooks.push_back(log);
+}
+
+TDiffNavigator::~TDiffNavigator()
+{
+    // The panes outlive this object a little (their window is being destroyed): nothing
+    // of theirs may call back in here.
+    for (const QMetaObject::Connection& c : FConnections) {
+        QObject::disconnect(c);
+    }
+    for (TViewEvents* hook : FHooks) {
+        delete hook;
+    }
+    FMarkBar->OnMarks = nullptr;
+    delete FDialog.data();
+}
+
+bool TDiffNavigator::Key(const QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                          Qt::AltModifier | Qt::MetaModifier);
+    if ((key.key() == Qt::Key_F6 && mods == Qt::NoModifier) ||
+        (key.key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        NextDifference();
+        return true;
+    }
+    if ((key.key() == Qt::Key_F6 && mods == Qt::ShiftModifier) ||
+        (key.key() == Qt::Key_Up && mods == Qt::AltModifier)) {
+        PreviousDifference();
+        return true;
+    }
+    if (key.key() == Qt::Key_G && mods == Qt::ControlModifier) {
+        AskAddress();
+        return true;
+    }
+    return false;
+}
+
+std::int64_t TDiffNavigator::StartLine(bool forward)
+{
+    if (FForm.DiffIndex.Revision() != FSeenRevision) {
+        // The caret stands where the comparison last coloured; the first difference of
+        // a new comparison is the one the user is after.
+        FSeenRevision = FForm.DiffIndex.Revision();
+        return forward ? -1 : std::numeric_limits<std::int64_t>::max();
+    }
+    return FForm.RichEdit2->CaretPos().Row;
+}
+
+void TDiffNavigator::NextDifference()
+{
+    Step(true);
+}
+
+void TDiffNavigator::PreviousDifference()
+{
+    Step(false);
+}
+
+void TDiffNavigator::Step(bool forward)
+{
+    const TDiffIndex& index = FForm.DiffIndex;
+    if (index.Empty()) {
+        Notice(kNoDifference);
+        return;
+    }
+    constexpr std::int64_t kPastEnd = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t from = StartLine(forward);
+    std::int64_t line = forward ? index.Next(from) : index.Previous(from);
+    const bool wrapped = line < 0;
+    if (wrapped) {
+        line = forward ? index.Next(-1) : index.Previous(kPastEnd);
+    }
+    GoToDifferingLine(line);
+    if (wrapped) {
+        Notice(forward ? kWrappedToStart : kWrappedToEnd);
+    }
+}
+
+void TDiffNavigator::GoToDifferingLine(std::int64_t line)
+{
+    GoToLine(line, FirstRed(FForm.RichEdit2->Store(), line));
+}
+
+void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
+{
+    FLastNotice.clear();
+    FSeenRevision = FForm.DiffIndex.Revision();
+    FFollowing = true; // each pane is placed on its own; neither follows the other now
+    for (TRichEdit* pane : {FForm.RichEdit2, FForm.RichEdit1}) {
+        const TPaneStore& store = pane->Store();
+        const std::int64_t row = std::clamp<std::int64_t>(line, 0, store.RowCount() - 1);
+        const TTextPos pos{row, std::clamp<std::int64_t>(column, 0, store.RowLength(row))};
+        pane->SetSelection(pos, pos);
+        const int page = pane->Layout().PageLines(pane->viewport()->height());
+        pane->SetTopRow(row - (page - 1) / 2);
+    }
+    FFollowing = false;
+}
+
+void TDiffNavigator::GoToAddress(std::int64_t address)
+{
+    const TPaneStore& left = FForm.RichEdit1->Store();
+    const TPaneStore& right = FForm.RichEdit2->Store();
+    std::int64_t last = std::max(left.Count(), right.Count()) - 1;
+    // A dump of whole lines ends in an empty line; the last line of bytes is the one
+    // before it.
+    if (last > 0 && left.RowLength(last) == 0 && right.RowLength(last) == 0) {
+        --last;
+    }
+    const std::int64_t line = address / kDumpBytesPerLine;
+    if (line > last) {
+        GoToLine(std::max<std::int64_t>(0, last), std::numeric_limits<std::int64_t>::max());
+        return;
+    }
+    GoToLine(line, kDumpCellChars * (address % kDumpBytesPerLine));
+}
+
+void TDiffNavigator::AskAddress()
+{
+    if (FDialog) {
+        FDialog->raise();
+        FDialog->activateWindow();
+        return;
+    }
+    auto* dialog = new TInputDialog(&FForm, QStringLiteral("アドレスへ移動"),
+                                    QStringLiteral("移動先のアドレス（16 進数）(&A):"));
+    dialog->OnCheck = [](const QString& text) {
+        return ParseHexAddress(text)
+                   ? QString()
+                   : QStringLiteral(
+                         "16 進数のアドレスを入力してください（例: 1A2B、0x1A2B、1A2Bh）。");
+    };
+    dialog->OnAccept = [this](const QString& text) { GoToAddress(*ParseHexAddress(text)); };
+    FDialog = dialog;
+    dialog->Ask();
+}
+
+TInputDialog* TDiffNavigator::AddressDialog() const
+{
+    return FDialog.data();
+}
+
+bool TDiffNavigator::GoToLogRow(std::int64_t row)
+{
+    // Only the entries of compared lines carry a line; the text is made by the log
+    // itself, so matching it whole keeps typed text and other entries out.
+    static const QRegularExpression entry(
+        QStringLiteral("^\\d+年\\d+月\\d+日 \\d+時\\d+分\\d+秒 "
+                       "(?:不一致です。 アドレス\\(hex\\)|一致しています。 アドレス\\(Hex\\))"
+                       "([0-9A-F]{6,16})-([0-9A-F]{6,16})$"));
+    const QRegularExpressionMatch m = entry.match(FForm.Logmemo->Store().RowText(row));
+    if (!m.hasMatch()) {
+        return false;
+    }
+    const std::optional<std::int64_t> from = ParseHexAddress(m.captured(1));
+    const std::optional<std::int64_t> to = ParseHexAddress(m.captured(2));
+    if (!from || !to || *from % kDumpBytesPerLine != 0 || *to - *from != kDumpBytesPerLine) {
+        return false;
+    }
+    GoToDifferingLine(*from / kDumpBytesPerLine);
+    return true;
+}
+
+void TDiffNavigator::SetScrollSync(bool on)
+{
+    FSync = on;
+    if (on) {
+        Follow(FForm.RichEdit2);
+    }
+}
+
+void TDiffNavigator::Follow(const TRichEdit* source)
+{
+    if (!FSync || FFollowing) {
+        return;
+    }
+    FFollowing = true;
+    TRichEdit* other = source == FForm.RichEdit1 ? FForm.RichEdit2 : FForm.RichEdit1;
+    other->SetTopRow(source->TopRow());
+    FFollowing = false;
+}
+
+QString TDiffNavigator::CellTip(const TRichEdit* pane, QPoint point) const
+{
+    const TTextLayout& layout = pane->Layout();
+    if (point.y() < 0 || point.x() < 0) {
+        return {};
+    }
+    // The character under the point: half a cell to the left, the nearest boundary.
+    const TTextPos pos = pane->PosAt(QPoint(point.x() - layout.NarrowWidth() / 2, point.y()));
+    const std::int64_t row = pane->TopRow() + point.y() / layout.LineHeight();
+    const TPaneStore& store = pane->Store();
+    if (pos.Row != row ||
+        pos.Column >= std::min<std::int64_t>(store.RowLength(row), kDumpLineChars)) {
+        return {};
+    }
+    const std::int64_t cell = pos.Column / kDumpCellChars;
+    return CellDescription(row * kDumpBytesPerLine + cell,
+                           CellByte(FForm.RichEdit1->Store(), row, cell),
+                           CellByte(FForm.RichEdit2->Store(), row, cell));
+}
+
+void TDiffNavigator::Notice(const QString& text)
+{
+    FLastNotice = text;
+    QWidget* near = FForm.RichEdit2->hasFocus() || !FForm.RichEdit1->hasFocus()
+                        ? static_cast<QWidget*>(FForm.RichEdit2)
+                        : static_cast<QWidget*>(FForm.RichEdit1);
+    const QPoint at = near->mapToGlobal(QPoint(near->width() / 3, near->height() / 2));
+    QToolTip::showText(at, Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap), near);
+}
+
+std::uint64_t TDiffNavigator::MarksRevision() const
+{
+    // The marks depend on the index and on how many rows the track stands for.
+    return FForm.DiffIndex.Revision() * 1000003u +
+           static_cast<std::uint64_t>(FForm.RichEdit2->Store().RowCount());
+}
+
+void TDiffNavigator::FillMarks(std::vector<bool>& marked) const
+{
+    const TDiffIndex& index = FForm.DiffIndex;
+    const std::int64_t rows = FForm.RichEdit2->Store().RowCount();
+    const auto pixels = static_cast<std::int64_t>(marked.size());
+    if (index.Empty() || pixels == 0) {
+        return;
+    }
+    // Pixel p stands for rows [p*rows/pixels, (p+1)*rows/pixels), at least one row.
+    for (std::int64_t p = 0; p < pixels; ++p) {
+        const std::int64_t from = p * rows / pixels;
+        const std::int64_t to = std::max(from + 1, (p + 1) * rows / pixels);
+        marked[static_cast<std::size_t>(p)] = index.Any(from, to - from);
+    }
+}
+
+TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
+{
+    auto* menu = new TContextMenu(view);
+    const bool any = !FForm.DiffIndex.Empty();
+    const bool dump = FForm.RichEdit1->Store().Count() > 0 || FForm.RichEdit2->Store().Count() > 0;
+    menu->AddCommand(QStringLiteral("次の相違へ(&N)"), QKeySequence(Qt::Key_F6), any,
+                     [this] { NextDifference(); });
+    menu->AddCommand(QStringLiteral("前の相違へ(&B)"), QKeySequence(Qt::SHIFT | Qt::Key_F6), any,
+                     [this] { PreviousDifference(); });
+    menu->AddCommand(QStringLiteral("アドレスへ移動(&G)..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                     dump, [this] { AskAddress(); });
+    if (view != FForm.Logmemo) {
+        menu->addSeparator();
+        menu->AddCheck(QStringLiteral("スクロールを同期する(&S)"), FSync,
+                       [this](bool on) { SetScrollSync(on); });
+    }
+    menu->addSeparator();
+    menu->AddEditCommands(view);
+    return menu;
+}

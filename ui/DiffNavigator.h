@@ -1,0 +1,90 @@
+// TDiffNavigator: finding the differences of the last comparison in the two panes.
+//
+// It moves both panes to the next or previous differing line (F6, Shift+F6, Alt+Down,
+// Alt+Up), to a typed address (Ctrl+G) or to the line of a log entry (double click);
+// keeps the panes' top lines in step while the user scrolls; marks the differing
+// lines in the right pane's scroll bar; describes the cell under the mouse; and gives
+// the panes and the log their context menus.
+//
+// It reads the difference index of the main window (TForm1::DiffIndex), which the
+// comparison fills, and never changes it. Created by the main window after its panes
+// and owned by it; hooks into the panes and the log only through event filters, their
+// scroll bars and their public operations.
+#pragma once
+
+#include <QMetaObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+class QKeyEvent;
+class TContextMenu;
+class TForm1;
+class TInputDialog;
+class TMarkScrollBar;
+class TRichEdit;
+class TTextView;
+class TViewEvents;
+
+class TDiffNavigator
+{
+public:
+    explicit TDiffNavigator(TForm1& form);
+    ~TDiffNavigator();
+    TDiffNavigator(const TDiffNavigator&) = delete;
+    TDiffNavigator& operator=(const TDiffNavigator&) = delete;
+
+    // To the next or previous differing line from the right pane's caret line,
+    // round the ends with a notice; a notice alone when there is no difference.
+    void NextDifference();
+    void PreviousDifference();
+    // Both panes to a line, put in their middle, the carets at the column (each cut to
+    // its pane's text).
+    void GoToLine(std::int64_t line, std::int64_t column);
+    // GoToLine with the caret on the first red cell of the right pane's line.
+    void GoToDifferingLine(std::int64_t line);
+    // Both panes to the line of a file address, the carets on its cell; past the end,
+    // to the last line.
+    void GoToAddress(std::int64_t address);
+    // Opens the "アドレスへ移動" dialog (without waiting).
+    void AskAddress();
+    // The open address dialog, or nullptr.
+    TInputDialog* AddressDialog() const;
+    // A log row that holds a compared line's entry moves both panes to that line.
+    bool GoToLogRow(std::int64_t row);
+
+    bool ScrollSync() const { return FSync; }
+    void SetScrollSync(bool on);
+
+    // The tooltip for a point of a pane's viewport, or nothing when no cell lies there.
+    QString CellTip(const TRichEdit* pane, QPoint point) const;
+    // The last notice shown (wrapping or no difference); empty after a plain move.
+    const QString& LastNotice() const { return FLastNotice; }
+
+    TMarkScrollBar* MarkBar() const { return FMarkBar; }
+    // The context menu of a pane or of the log (not yet shown).
+    TContextMenu* BuildMenu(TTextView* view);
+
+private:
+    bool Key(const QKeyEvent& key);
+    void Step(bool forward);
+    void Notice(const QString& text);
+    void Follow(const TRichEdit* source);
+    void FillMarks(std::vector<bool>& marked) const;
+    std::uint64_t MarksRevision() const;
+    // The line to look from: the right pane's caret line, or, on the first look after a
+    // new comparison, the place before the first line (forward) or past the last.
+    std::int64_t StartLine(bool forward);
+
+    TForm1& FForm;
+    TMarkScrollBar* FMarkBar;
+    std::vector<TViewEvents*> FHooks;
+    std::vector<QMetaObject::Connection> FConnections;
+    QPointer<TInputDialog> FDialog;
+    QString FLastNotice;
+    std::uint64_t FSeenRevision = 0;
+    bool FSync = true;
+    bool FFollowing = false;
+};
