@@ -2,16 +2,19 @@
 #   make run   installs what is missing, builds, and starts the program
 #   make test  installs what is missing, builds, and runs every test
 # WERROR=ON makes warnings errors; SANITIZE=ON builds with ASan and UBSan.
+# make windows  cross-builds the Windows program into $(WIN_BUILD), packs Quorvel-win64/ and
+#               runs every test under wine (scripts/windows.sh)
 
 BUILD    ?= build
 WERROR   ?= OFF
 SANITIZE ?= OFF
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
+WIN_BUILD ?= build-win
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DQUORVEL_WERROR=$(WERROR) -DQUORVEL_SANITIZE=$(SANITIZE)
 
-.PHONY: deps configure build run test bench
+.PHONY: deps configure build run test bench windows
 
 deps:
 	./scripts/install-deps.sh
@@ -30,3 +33,6 @@ test: build
 
 bench: build
 	./bench/run $(BUILD)
+
+windows:
+	./scripts/windows.sh $(WIN_BUILD) $(JOBS)

@@ -13,7 +13,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-#else
+#endif
+#ifndef _MSC_VER
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +23,9 @@
 namespace {
 QString ClassName(const std::type_info& type)
 {
-#ifdef _WIN32
+    // The type's name follows the compiler's ABI, not the system: Microsoft's compiler
+    // gives "class EFOpenError", GCC and Clang (mingw too) give an Itanium-mangled name.
+#ifdef _MSC_VER
     QString name = QString::fromLatin1(type.name());
     name.remove(QStringLiteral("class "));
     return name;

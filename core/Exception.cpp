@@ -2,7 +2,7 @@
 
 Exception::Exception(const QString& message) : FMessage(message), FUtf8(message.toUtf8()) {}
 
-QString FormatMessage(const QString& pattern, const QString& arg)
+QString FormatText(const QString& pattern, const QString& arg)
 {
     const qsizetype at = pattern.indexOf(QStringLiteral("%s"));
     if (at < 0) {

@@ -55,4 +55,4 @@ public:
 
 // Replaces the first "%s" of pattern by arg. The argument is inserted verbatim, so a
 // file name that itself holds "%s" or "%1" cannot change the message's shape.
-QString FormatMessage(const QString& pattern, const QString& arg);
+QString FormatText(const QString& pattern, const QString& arg);

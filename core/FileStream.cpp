@@ -23,7 +23,7 @@ const QString kReadError = QStringLiteral("ファイル %s は読み込めませ
 
 void TFileStream::RaiseOpenError()
 {
-    throw EFOpenError(FormatMessage(kOpenError, FFileName));
+    throw EFOpenError(FormatText(kOpenError, FFileName));
 }
 
 #ifdef _WIN32
@@ -190,7 +190,7 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
             if (done > 0) {
                 TFileStream::Seek(-done, soFromCurrent);
             }
-            throw EReadError(FormatMessage(kReadError, FFileName));
+            throw EReadError(FormatText(kReadError, FFileName));
         }
         if (n == 0) {
             break;

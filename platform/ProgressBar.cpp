@@ -22,8 +22,8 @@ TProgressBar::TProgressBar(QWidget* parent) : QWidget(parent), FBar(new QProgres
 void TProgressBar::SetMin(std::int64_t value)
 {
     if (value > FMax) {
-        throw EInvalidOperation(FormatMessage(QStringLiteral("プロパティ %s の範囲を超えています"),
-                                              QStringLiteral("TProgressBar")));
+        throw EInvalidOperation(FormatText(QStringLiteral("プロパティ %s の範囲を超えています"),
+                                           QStringLiteral("TProgressBar")));
     }
     FMin = value;
 }
@@ -31,8 +31,8 @@ void TProgressBar::SetMin(std::int64_t value)
 void TProgressBar::SetMax(std::int64_t value)
 {
     if (value < FMin) {
-        throw EInvalidOperation(FormatMessage(QStringLiteral("プロパティ %s の範囲を超えています"),
-                                              QStringLiteral("TProgressBar")));
+        throw EInvalidOperation(FormatText(QStringLiteral("プロパティ %s の範囲を超えています"),
+                                           QStringLiteral("TProgressBar")));
     }
     FMax = value;
 }

@@ -19,12 +19,12 @@
 
 namespace {
 
+#ifndef _WIN32
+
 QString OpenError(const QString& name)
 {
     return QStringLiteral("ファイル ") + name + QStringLiteral(" は開けません");
 }
-
-#ifndef _WIN32
 
 // Each case prepares a path in `dir` (and may keep something alive in `hold`) that the
 // stream must refuse with the open error, leaving no descriptor behind.
@@ -178,11 +178,12 @@ TEST(FileStream, OnlyTheReadOnlyExclusiveModeExists)
     EXPECT_THROW(TFileStream(path, 2), EFOpenError);
 }
 
-TEST(FormatMessage, InsertsTheArgumentVerbatim)
+TEST(FormatText, InsertsTheArgumentVerbatim)
 {
-    EXPECT_EQ(FormatMessage(QStringLiteral("ファイル %s は開けません"), QStringLiteral("a%1b%s")),
+    EXPECT_EQ(FormatText(QStringLiteral("ファイル %s は開けません"), QStringLiteral("a%1b%s")),
               QStringLiteral("ファイル a%1b%s は開けません"));
-    EXPECT_EQ(FormatMessage(QStringLiteral("no slot"), QStringLiteral("x")), QStringLiteral("no slot"));
+    EXPECT_EQ(FormatText(QStringLiteral("no slot"), QStringLiteral("x")),
+              QStringLiteral("no slot"));
 }
 
 } // namespace

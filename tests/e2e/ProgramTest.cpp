@@ -56,6 +56,9 @@ TColours CountColours(const QImage& shot)
 
 TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "drives the program on an X server, which Windows does not have";
+#endif
     const TTools tools;
     if (!tools.Ready()) {
         GTEST_SKIP() << "needs Xvfb, xdotool and import (imagemagick) to drive the program";

@@ -14,6 +14,9 @@ namespace {
 
 TEST(DropFileTarget, TakesARealDropFromAnotherProcessUnderXvfb)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "drives an X server, which Windows does not have";
+#endif
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xdotool.isEmpty()) {
         GTEST_SKIP() << "needs Xvfb and xdotool on the PATH to drive a real drag";

@@ -28,6 +28,8 @@
 
 namespace {
 
+#ifndef _WIN32
+
 // After a failed load: no dialog, the window enabled, the other pane intact, and a
 // good file on the same side loads and is compared.
 void ExpectCleanAndWorking(const QTemporaryDir& dir, std::int64_t otherLines)
@@ -44,8 +46,6 @@ void ExpectCleanAndWorking(const QTemporaryDir& dir, std::int64_t otherLines)
     EXPECT_EQ(Form1->RichEdit2->Store().Count(), 3);
     EXPECT_EQ(Form1->StatusBar1->PanelText(0), QStringLiteral("２つのファイルは一致しています。"));
 }
-
-#ifndef _WIN32
 
 struct TBadInput
 {

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFrame>
 #include <QMimeData>
 #include <QTest>
@@ -148,10 +149,13 @@ TEST_F(MainWindow, DropLoadsOnlyTheFirstFileIntoItsSide)
     QMimeData three;
     three.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)});
     EXPECT_TRUE(DropOn(Form1->Panel2, three));
-    EXPECT_EQ(Form1->Label2->Caption(), a + QStringLiteral("に設定しました。"));
+    // A drop hands over the system's own form of the path (backslashes on Windows).
+    const QString shown = QDir::toNativeSeparators(a);
+    EXPECT_EQ(Form1->Label2->Caption(), shown + QStringLiteral("に設定しました。"));
     EXPECT_EQ(Form1->RichEdit2->Store().Count(), 2);
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
-    EXPECT_EQ(LogMessages(), QStringList{QStringLiteral("ファイルを") + a + QStringLiteral("に設定しました。")});
+    EXPECT_EQ(LogMessages(), QStringList{QStringLiteral("ファイルを") + shown +
+                                         QStringLiteral("に設定しました。")});
     EXPECT_EQ(Form1->Label1->Caption(), kPrompt);
 }
 
@@ -182,8 +186,9 @@ TEST_F(MainWindow, DroppedFolderSetsTheLabelThenFailsInTheLoad)
     QMimeData folder;
     folder.setUrls({QUrl::fromLocalFile(FDir.path())});
     DropOn(Form1->Panel1, folder);
-    EXPECT_EQ(Form1->Label1->Caption(), FDir.path() + QStringLiteral("に設定しました。"));
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + FDir.path() +
+    const QString shown = QDir::toNativeSeparators(FDir.path());
+    EXPECT_EQ(Form1->Label1->Caption(), shown + QStringLiteral("に設定しました。"));
+    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + shown +
                                             QStringLiteral(" は開けません.")});
     EXPECT_TRUE(Form1->Enabled());
 }

@@ -1,0 +1,170 @@
+// What the file stream does where Windows differs from Linux: the share mode that keeps
+// every other opener out, both slashes, device and pipe names, the read-only attribute.
+#ifdef _WIN32
+
+#include "BufStream.h"
+#include "Exception.h"
+#include "ParamName.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+QString OpenError(const QString& name)
+{
+    return QStringLiteral("ファイル ") + name + QStringLiteral(" は開けません");
+}
+
+// Opening `path` must fail with the open error naming it exactly as it was passed.
+void ExpectRefused(const QString& path)
+{
+    try {
+        TBufFileStream stream(path, fmOpenReadExclusive, 16);
+        ADD_FAILURE() << "opened " << qPrintable(path);
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), OpenError(path));
+    }
+}
+
+QString Regular(const QTemporaryDir& dir)
+{
+    const QString path = dir.filePath(QStringLiteral("使用中 file.bin"));
+    WriteFile(path, PatternBytes(100));
+    return path;
+}
+
+LPCWSTR Wide(const QString& s)
+{
+    return reinterpret_cast<LPCWSTR>(s.utf16());
+}
+
+// A handle of another opener, closed with the object.
+std::shared_ptr<void> Hold(HANDLE h)
+{
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    return std::shared_ptr<void>(h, [](void* p) {
+        if (p != INVALID_HANDLE_VALUE) {
+            CloseHandle(p);
+        }
+    });
+}
+
+// The stream shares the file with nobody: while it is open no one else may open the file
+// at all, by whatever spelling of its name, and a file someone else already has open,
+// even only for reading, is refused. Once released, it opens again.
+TEST(WindowsFileStream, SharesTheFileWithNobody)
+{
+    QTemporaryDir dir;
+    const QString path = Regular(dir);
+    const QString native = QDir::toNativeSeparators(path);
+    {
+        TBufFileStream first(path, fmOpenReadExclusive, 16);
+        ExpectRefused(path);
+        ExpectRefused(native);
+        QFile reader(path); // asks for reading and shares everything
+        EXPECT_FALSE(reader.open(QIODevice::ReadOnly)) << "another reader got in";
+    }
+    {
+        const auto reader = Hold(CreateFileW(
+            Wide(native), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ExpectRefused(path);
+    }
+    TBufFileStream again(native, fmOpenReadExclusive, 16);
+    char buf[100];
+    EXPECT_EQ(again.Read(buf, 100), 100);
+    EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
+}
+
+struct TWindowsRefusal
+{
+    const char* Name;
+    std::function<QString(const QTemporaryDir& dir)> Path;
+};
+
+void PrintTo(const TWindowsRefusal& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class WindowsRefusals : public testing::TestWithParam<TWindowsRefusal>
+{
+};
+
+TEST_P(WindowsRefusals, NameTheFileAsItWasPassed)
+{
+    QTemporaryDir dir;
+    ExpectRefused(GetParam().Path(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, WindowsRefusals,
+    testing::Values(
+        TWindowsRefusal{"FolderWithSlashes", [](const QTemporaryDir& d) { return d.path(); }},
+        TWindowsRefusal{"FolderWithBackslashes",
+                        [](const QTemporaryDir& d) { return QDir::toNativeSeparators(d.path()); }},
+        TWindowsRefusal{"FolderWithTrailingBackslash",
+                        [](const QTemporaryDir& d) {
+                            return QDir::toNativeSeparators(d.path()) + QLatin1Char('\\');
+                        }},
+        TWindowsRefusal{"MissingWithBackslashes",
+                        [](const QTemporaryDir& d) {
+                            return QDir::toNativeSeparators(
+                                d.filePath(QStringLiteral("no%sne.bin")));
+                        }},
+        TWindowsRefusal{"MissingWithMixedSlashes",
+                        [](const QTemporaryDir& d) {
+                            return QDir::toNativeSeparators(d.path()) +
+                                   QStringLiteral("/no%1ne.bin");
+                        }},
+        // The null device opens like a file but is a character device that never ends.
+        TWindowsRefusal{"Nul", [](const QTemporaryDir&) { return QStringLiteral("NUL"); }},
+        TWindowsRefusal{"NulInLowerCase",
+                        [](const QTemporaryDir&) { return QStringLiteral("nul"); }}),
+    TParamName());
+
+// A pipe with a server waiting opens like a file; the stream refuses it and lets go of it.
+TEST(WindowsFileStream, ANamedPipeIsRefusedAndReleased)
+{
+    const QString name = QStringLiteral("\\\\.\\pipe\\quorvel-test-%1").arg(GetCurrentProcessId());
+    const auto server = Hold(CreateNamedPipeW(Wide(name), PIPE_ACCESS_DUPLEX,
+                                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_NOWAIT, 1,
+                                              4096, 4096, 0, nullptr));
+    ExpectRefused(name);
+    DWORD available = 0;
+    EXPECT_FALSE(PeekNamedPipe(server.get(), nullptr, 0, nullptr, &available, nullptr))
+        << "the refused client still holds the pipe";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+}
+
+// The read-only attribute forbids writing, not reading: such a file opens and reads.
+TEST(WindowsFileStream, AReadOnlyFileOpens)
+{
+    QTemporaryDir dir;
+    const QString path = Regular(dir);
+    ASSERT_TRUE(SetFileAttributesW(Wide(QDir::toNativeSeparators(path)), FILE_ATTRIBUTE_READONLY));
+    {
+        TBufFileStream stream(path, fmOpenReadExclusive, 16);
+        EXPECT_EQ(stream.Size(), 100);
+        char buf[100];
+        EXPECT_EQ(stream.Read(buf, 100), 100);
+        EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
+    }
+    SetFileAttributesW(Wide(QDir::toNativeSeparators(path)), FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace
+
+#endif
