@@ -1,6 +1,7 @@
 #include "TextDocument.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 TTextPos TTextDocument::Clamp(TTextPos p) const
@@ -15,13 +16,16 @@ TTextPos TTextDocument::Clamp(TTextPos p) const
     return r;
 }
 
-QString TTextDocument::Text(TTextPos from, TTextPos to) const
+std::pair<TTextPos, TTextPos> TTextDocument::ClampRange(TTextPos from, TTextPos to) const
 {
     from = Clamp(from);
     to = Clamp(to);
-    if (to < from) {
-        std::swap(from, to);
-    }
+    return to < from ? std::pair{to, from} : std::pair{from, to};
+}
+
+QString TTextDocument::Text(TTextPos from, TTextPos to) const
+{
+    std::tie(from, to) = ClampRange(from, to);
     if (from.Row == to.Row) {
         return RowText(from.Row).mid(from.Column, to.Column - from.Column);
     }
@@ -67,11 +71,7 @@ std::int64_t TTextDocument::JoinedLength(const std::vector<QString>& rows)
 TTextDocument::TEdit TTextDocument::BeginEdit(TTextPos from, TTextPos to, const QString& text) const
 {
     TEdit e;
-    e.From = Clamp(from);
-    e.To = Clamp(to);
-    if (e.To < e.From) {
-        std::swap(e.From, e.To);
-    }
+    std::tie(e.From, e.To) = ClampRange(from, to);
     e.Rows = SplitBreaks(text);
     e.Inserted = JoinedLength(e.Rows);
     const auto newRows = static_cast<std::int64_t>(e.Rows.size());

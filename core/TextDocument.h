@@ -71,6 +71,8 @@ public:
     // the end of the last row, a column past a row's end means that end, negative
     // values mean 0.
     TTextPos Clamp(TTextPos p) const;
+    // Both ends of a range clamped, the earlier one first.
+    std::pair<TTextPos, TTextPos> ClampRange(TTextPos from, TTextPos to) const;
 
     // The pieces of text between its breaks ("\r\n", "\n" or "\r"): n breaks give
     // n + 1 pieces, so there is always at least one.
