@@ -76,9 +76,22 @@ TTextDocument::TEdit TTextDocument::BeginEdit(TTextPos from, TTextPos to, const 
     e.Inserted = JoinedLength(e.Rows);
     const auto newRows = static_cast<std::int64_t>(e.Rows.size());
     e.After = {e.From.Row + newRows - 1, (newRows == 1 ? e.From.Column : 0) + e.Rows.back().size()};
+    // Each joined row is built in one allocation: typing a character is this path.
     const QString first = RowText(e.From.Row);
-    e.Rows.back().append(e.From.Row == e.To.Row ? first.mid(e.To.Column)
-                                                : RowText(e.To.Row).mid(e.To.Column));
-    e.Rows.front().prepend(first.left(e.From.Column));
+    const QString last = e.From.Row == e.To.Row ? first : RowText(e.To.Row);
+    const QStringView head = QStringView(first).left(e.From.Column);
+    const QStringView tail = QStringView(last).mid(e.To.Column);
+    const auto join = [](QStringView a, const QString& b, QStringView c) {
+        QString row;
+        row.reserve(a.size() + b.size() + c.size());
+        row.append(a).append(b).append(c);
+        return row;
+    };
+    if (newRows == 1) {
+        e.Rows.front() = join(head, e.Rows.front(), tail);
+    } else {
+        e.Rows.front() = join(head, e.Rows.front(), {});
+        e.Rows.back() = join({}, e.Rows.back(), tail);
+    }
     return e;
 }
