@@ -273,7 +273,7 @@ bool TLineColours::TryMerge(TRun& a, TRun& b)
 
 std::size_t TLineColours::Find(std::int64_t row) const
 {
-    return FindCovering(FRuns, row, FCached, &TRun::First, &TRun::Count);
+    return FindCovering<&TRun::First, &TRun::Count>(FRuns, row, FCached);
 }
 
 std::size_t TLineColours::Split(std::int64_t row)

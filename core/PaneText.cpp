@@ -229,12 +229,12 @@ std::int64_t TPaneText::MemoryUsage() const
 
 std::size_t TPaneText::SegmentOfLine(std::int64_t line) const
 {
-    return FindCovering(FSegments, line, FCached, &TSegment::FirstLine, &TSegment::Lines);
+    return FindCovering<&TSegment::FirstLine, &TSegment::Lines>(FSegments, line, FCached);
 }
 
 std::size_t TPaneText::SegmentOfChar(std::int64_t position) const
 {
-    return FindCovering(FSegments, position, FCached, &TSegment::FirstChar, &TSegment::Chars);
+    return FindCovering<&TSegment::FirstChar, &TSegment::Chars>(FSegments, position, FCached);
 }
 
 std::size_t TPaneText::Split(std::int64_t line)

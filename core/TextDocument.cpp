@@ -1,6 +1,7 @@
 #include "TextDocument.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 TTextPos TTextDocument::Clamp(TTextPos p) const
@@ -15,13 +16,16 @@ TTextPos TTextDocument::Clamp(TTextPos p) const
     return r;
 }
 
-QString TTextDocument::Text(TTextPos from, TTextPos to) const
+std::pair<TTextPos, TTextPos> TTextDocument::ClampRange(TTextPos from, TTextPos to) const
 {
     from = Clamp(from);
     to = Clamp(to);
-    if (to < from) {
-        std::swap(from, to);
-    }
+    return to < from ? std::pair{to, from} : std::pair{from, to};
+}
+
+QString TTextDocument::Text(TTextPos from, TTextPos to) const
+{
+    std::tie(from, to) = ClampRange(from, to);
     if (from.Row == to.Row) {
         return RowText(from.Row).mid(from.Column, to.Column - from.Column);
     }
@@ -67,18 +71,27 @@ std::int64_t TTextDocument::JoinedLength(const std::vector<QString>& rows)
 TTextDocument::TEdit TTextDocument::BeginEdit(TTextPos from, TTextPos to, const QString& text) const
 {
     TEdit e;
-    e.From = Clamp(from);
-    e.To = Clamp(to);
-    if (e.To < e.From) {
-        std::swap(e.From, e.To);
-    }
+    std::tie(e.From, e.To) = ClampRange(from, to);
     e.Rows = SplitBreaks(text);
     e.Inserted = JoinedLength(e.Rows);
     const auto newRows = static_cast<std::int64_t>(e.Rows.size());
     e.After = {e.From.Row + newRows - 1, (newRows == 1 ? e.From.Column : 0) + e.Rows.back().size()};
+    // Each joined row is built in one allocation: typing a character is this path.
     const QString first = RowText(e.From.Row);
-    e.Rows.back().append(e.From.Row == e.To.Row ? first.mid(e.To.Column)
-                                                : RowText(e.To.Row).mid(e.To.Column));
-    e.Rows.front().prepend(first.left(e.From.Column));
+    const QString last = e.From.Row == e.To.Row ? first : RowText(e.To.Row);
+    const QStringView head = QStringView(first).left(e.From.Column);
+    const QStringView tail = QStringView(last).mid(e.To.Column);
+    const auto join = [](QStringView a, const QString& b, QStringView c) {
+        QString row;
+        row.reserve(a.size() + b.size() + c.size());
+        row.append(a).append(b).append(c);
+        return row;
+    };
+    if (newRows == 1) {
+        e.Rows.front() = join(head, e.Rows.front(), tail);
+    } else {
+        e.Rows.front() = join(head, e.Rows.front(), {});
+        e.Rows.back() = join({}, e.Rows.back(), tail);
+    }
     return e;
 }

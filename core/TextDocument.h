@@ -71,13 +71,8 @@ public:
     // the end of the last row, a column past a row's end means that end, negative
     // values mean 0.
     TTextPos Clamp(TTextPos p) const;
-
-    // The pieces of text between its breaks ("\r\n", "\n" or "\r"): n breaks give
-    // n + 1 pieces, so there is always at least one.
-    static std::vector<QString> SplitBreaks(const QString& text);
-    // The characters that rows take as text: their own and a two-character break
-    // between each two of them.
-    static std::int64_t JoinedLength(const std::vector<QString>& rows);
+    // Both ends of a range clamped, the earlier one first.
+    std::pair<TTextPos, TTextPos> ClampRange(TTextPos from, TTextPos to) const;
 
     // Grows by one on every change of text or colour: a view that remembers the value
     // knows whether it must look again.
@@ -103,6 +98,13 @@ protected:
             FOnChanged();
         }
     }
+    // The pieces of text between its breaks ("\r\n", "\n" or "\r"): n breaks give
+    // n + 1 pieces, so there is always at least one.
+    static std::vector<QString> SplitBreaks(const QString& text);
+    // The characters that rows take as text: their own and a two-character break
+    // between each two of them.
+    static std::int64_t JoinedLength(const std::vector<QString>& rows);
+
     // What every Replace starts from, whatever the store keeps: the ends clamped and
     // in order, and the rows that take the place of rows From.Row to To.Row (the new
     // text cut at its breaks, the first piece after what stays before From, the last

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <map>
+#include <tuple>
 
 class TGeneratedDocument : public TTextDocument
 {
@@ -63,11 +64,7 @@ public:
     }
     TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override
     {
-        from = Clamp(from);
-        to = Clamp(to);
-        if (to < from) {
-            std::swap(from, to);
-        }
+        std::tie(from, to) = ClampRange(from, to);
         if (from.Row != to.Row || from.Row >= FLines || text.contains(QLatin1Char('\n')) ||
             text.contains(QLatin1Char('\r'))) {
             return from;
