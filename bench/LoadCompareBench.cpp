@@ -147,8 +147,8 @@ struct TPhases
     double LoadLeft, LoadRight, Compare, Total;
 };
 
-// Left loaded first (no comparison yet), then the right (with the comparison), then the
-// comparison once more on its own to split the second step.
+// The right file loaded first (no comparison yet), then the left (with the comparison),
+// then the comparison once more on its own to split the second step.
 TPhases LoadAndCompare(const QString& left, const QString& right, TPumpGaps* gaps)
 {
     FreshForms();
@@ -157,18 +157,18 @@ TPhases LoadAndCompare(const QString& left, const QString& right, TPumpGaps* gap
         gaps->Start();
     }
     auto t0 = Clock::now();
-    Application->Guard([&] { Form1->FileOpen(left, 1); });
-    auto t1 = Clock::now();
     Application->Guard([&] { Form1->FileOpen(right, 2); });
+    auto t1 = Clock::now();
+    Application->Guard([&] { Form1->FileOpen(left, 1); });
     auto t2 = Clock::now();
     if (gaps) {
         gaps->Stop();
     }
     Application->Guard([&] { Form1->N4Click(nullptr); });
     auto t3 = Clock::now();
-    p.LoadLeft = Ms(t1 - t0);
+    p.LoadRight = Ms(t1 - t0);
     p.Compare = Ms(t3 - t2);
-    p.LoadRight = std::max(0.0, Ms(t2 - t1) - p.Compare);
+    p.LoadLeft = std::max(0.0, Ms(t2 - t1) - p.Compare);
     p.Total = Ms(t2 - t0);
     return p;
 }
@@ -312,7 +312,7 @@ int main(int argc, char** argv)
                 Quantile(gaps.Gaps, 0.5), Quantile(gaps.Gaps, 0.99), Quantile(gaps.Gaps, 1.0));
 
     std::vector<double> stopLoad, stopCompare;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < std::min(runs, 3); ++i) {
         prepare();
         stopLoad.push_back(StopLatency(f, false));
         stopCompare.push_back(StopLatency(f, true));

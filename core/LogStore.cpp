@@ -143,10 +143,12 @@ void TLogStore::AppendRecords(const TLogStamp& stamp, TLogKind kind, std::int64_
         return;
     }
     // The first record settles the stamp and the tail as a single one would.
-    AppendRecord(stamp, kind, first);
     TImpl& d = *FImpl;
-    if (!(stamp == d.FLastStamp)) {
-        // A stamp kept as text: every record is a text entry of its own.
+    const std::int64_t rowsBefore = d.FRuns.Rows();
+    AppendRecord(stamp, kind, first);
+    if (!(stamp == d.FLastStamp) || d.FRuns.Rows() == rowsBefore) {
+        // A stamp kept as text (every record is a text entry of its own), or a log that
+        // took no more: one at a time, as the caller would.
         for (std::int64_t k = 1; k < count; ++k) {
             AppendRecord(stamp, kind, first + k);
         }

@@ -19,8 +19,7 @@
 #include <cstdint>
 #include <memory>
 
-enum class TLogKind : std::uint8_t
-{
+enum class TLogKind : std::uint8_t {
     CompareStart, // "比較を開始します。"
     LineDiffer,   // "不一致です。 アドレス(hex)" + address range of the line
     LineAgree,    // "一致しています。 アドレス(Hex)" + address range of the line

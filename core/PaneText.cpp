@@ -216,8 +216,8 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes =
-        FPool.MemoryUsage() + static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
+    auto bytes = FPool.MemoryUsage() +
+                 static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
     for (const TSegment& seg : FSegments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {

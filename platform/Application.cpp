@@ -103,6 +103,8 @@ void TApplication::AddBeforePump(QObject* owner, std::function<void()> f)
 
 void TApplication::Pump()
 {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
     for (const TBeforePump& b : FBeforePump) {
         b.Run();
     }
@@ -110,7 +112,9 @@ void TApplication::Pump()
         FOnPump();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    FLastPump = std::chrono::steady_clock::now();
+    // The slice counts from the start of this pump, so that a slow repaint does not
+    // push the next pump further away; but the work always gets half a slice at least.
+    FLastPump = std::max(start, steady_clock::now() - FInterval / 2);
 }
 
 TStep::TStep(std::int64_t maxUnits, std::int64_t maxChunk)

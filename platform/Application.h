@@ -57,7 +57,8 @@ public:
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
 
     // Runs f; an escaping exception is shown, never rethrown.
-    template <class F> void Guard(F&& f) noexcept
+    template <class F>
+    void Guard(F&& f) noexcept
     {
         try {
             f();
@@ -118,7 +119,6 @@ public:
     // The most units the next chunk may take, at least 1; 0 when the step is over.
     std::int64_t Chunk() const;
     void Done(std::int64_t units);
-    std::int64_t Units() const { return FDone; }
 
 private:
     std::int64_t FLeft;
