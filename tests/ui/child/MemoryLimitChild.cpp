@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
@@ -86,7 +87,13 @@ int main(int argc, char* argv[])
             answered = dialog;
             name = answers.takeFirst();
         }
-        dialog->selectFile(name);
+        // The whole path typed into the name field, then OK, as a person would: it does
+        // not depend on the dialog having read its folder yet.
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(name);
+        } else {
+            dialog->selectFile(name);
+        }
         static_cast<QDialog*>(dialog)->accept(); // as the OK button does
     });
     answer.start(20);
