@@ -91,6 +91,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildMenu();
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<TMainMenu> FMainMenu;
     TAlignLayout* FClientLayout = nullptr;
     bool FCreated = false;
+    int FPaneOuterHeight = -1; // the outer height the pane heights were set for
 
     // --- Finding the differences ---
 public:
