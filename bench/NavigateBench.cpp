@@ -155,14 +155,18 @@ void BM_JumpKeyToPainted(benchmark::State& state)
     }
 }
 
+TMarkScrollBar* BarInWindowOfHeight(int height)
+{
+    Big();
+    Form1->resize(Form1->width(), height);
+    QCoreApplication::processEvents();
+    return Form1->Navigator()->MarkBar();
+}
+
 // The marks alone: the index asked for every pixel row of the track.
 void BM_MarksWorkOut(benchmark::State& state)
 {
-    Big();
-    const int height = static_cast<int>(state.range(0));
-    Form1->resize(Form1->width(), height);
-    QCoreApplication::processEvents();
-    TMarkScrollBar* bar = Form1->Navigator()->MarkBar();
+    TMarkScrollBar* bar = BarInWindowOfHeight(static_cast<int>(state.range(0)));
     std::uint64_t revision = 1;
     for (auto _ : state) {
         bar->SetMarksRevision(++revision);
@@ -174,11 +178,7 @@ void BM_MarksWorkOut(benchmark::State& state)
 // The whole bar painted: Qt's own scroll bar, then the marks worked out and drawn.
 void BM_MarksPaint(benchmark::State& state)
 {
-    Big();
-    const int height = static_cast<int>(state.range(0));
-    Form1->resize(Form1->width(), height);
-    QCoreApplication::processEvents();
-    TMarkScrollBar* bar = Form1->Navigator()->MarkBar();
+    TMarkScrollBar* bar = BarInWindowOfHeight(static_cast<int>(state.range(0)));
     std::uint64_t revision = 1;
     for (auto _ : state) {
         bar->SetMarksRevision(++revision); // no cached marks: worked out anew each time
