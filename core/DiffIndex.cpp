@@ -27,7 +27,7 @@ void TDiffIndex::Push(std::vector<TRun>& block, TRun run)
 
 void TDiffIndex::Record(std::int64_t line)
 {
-    if (line < 0) {
+    if (line < 0 || line > kMaxLine) {
         return;
     }
     if (!FBlocks.empty()) {

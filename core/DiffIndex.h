@@ -6,8 +6,8 @@
 // than 16 bytes a differing line: full blocks hold runs exactly, and the growing block
 // is never more than a third larger than its contents.
 //
-// Queries (Next, Previous, Any) take O(log n) in the number of runs. Line numbers are
-// 64-bit and never negative. The index is plain data: it knows nothing of panes, and
+// Queries (Next, Previous, Any) take O(log n) in the number of runs and accept any
+// 64-bit line. The index is plain data: it knows nothing of panes, and
 // edits of the panes do not touch it. Not thread-safe.
 #pragma once
 
@@ -19,7 +19,9 @@ class TDiffIndex
 public:
     // Forgets every line.
     void Clear();
-    // Marks a line as differing; a negative line is ignored.
+    // Marks a line as differing. A line outside [0, kMaxLine] is ignored: no dump comes
+    // near 2^62 lines, and the bound keeps every run's end inside 64 bits.
+    static constexpr std::int64_t kMaxLine = std::int64_t{1} << 62;
     void Record(std::int64_t line);
 
     bool Empty() const { return FLines == 0; }

@@ -25,7 +25,6 @@ TInputDialog::TInputDialog(QWidget* parent, const QString& title, const QString&
     layout->addWidget(Edit);
     Error = new QLabel(this);
     Error->setTextFormat(Qt::PlainText);
-    Error->setWordWrap(true);
     QPalette warning = Error->palette();
     warning.setColor(QPalette::WindowText, QColor(192, 0, 0));
     Error->setPalette(warning);
@@ -54,6 +53,9 @@ void TInputDialog::accept()
     Application->Guard([&] { problem = OnCheck ? OnCheck(text) : QString(); });
     if (!problem.isEmpty()) {
         Error->setText(problem);
+        // Grow to show the whole line, never shrink under the user's own size.
+        layout()->activate();
+        resize(size().expandedTo(sizeHint()));
         Edit->selectAll();
         Edit->setFocus();
         return;

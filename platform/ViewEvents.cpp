@@ -7,13 +7,21 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTextDocument>
 #include <QToolTip>
 
 TViewEvents::TViewEvents(TTextView* view) : QObject(view), FView(view)
 {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+}
+
+void TViewEvents::ShowTip(QPoint global, const QString& text, QWidget* owner)
+{
+    // Escaped into rich text that may not wrap: plain text would be guessed at (and
+    // read as markup if it looked like it), and a tooltip breaks long lines otherwise.
+    QToolTip::showText(
+        global, QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+        owner);
 }
 
 bool TViewEvents::eventFilter(QObject* watched, QEvent* event)
@@ -34,11 +42,7 @@ bool TViewEvents::eventFilter(QObject* watched, QEvent* event)
             if (text.isEmpty()) {
                 QToolTip::hideText();
             } else {
-                // Said as rich text made from plain text, so that nothing in it is
-                // ever read as markup.
-                QToolTip::showText(help->globalPos(),
-                                   Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap),
-                                   FView->viewport());
+                ShowTip(help->globalPos(), text, FView->viewport());
             }
             used = true;
         }

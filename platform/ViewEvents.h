@@ -12,6 +12,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QWidget;
 class TTextView;
 
 class TViewEvents : public QObject
@@ -30,6 +31,9 @@ public:
     std::function<void(QPoint point)> OnDoubleClick;
     // The viewport is about to paint.
     std::function<void()> OnPaint;
+
+    // Shows a tooltip of plain text, on one line: nothing in it is read as markup.
+    static void ShowTip(QPoint global, const QString& text, QWidget* owner);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

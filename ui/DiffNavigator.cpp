@@ -12,8 +12,6 @@
 
 #include <QKeyEvent>
 #include <QRegularExpression>
-#include <QTextDocument>
-#include <QToolTip>
 #include <algorithm>
 #include <limits>
 
@@ -284,7 +282,7 @@ void TDiffNavigator::Notice(const QString& text)
                         ? static_cast<QWidget*>(FForm.RichEdit2)
                         : static_cast<QWidget*>(FForm.RichEdit1);
     const QPoint at = near->mapToGlobal(QPoint(near->width() / 3, near->height() / 2));
-    QToolTip::showText(at, Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap), near);
+    TViewEvents::ShowTip(at, text, near);
 }
 
 std::uint64_t TDiffNavigator::MarksRevision() const

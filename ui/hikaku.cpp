@@ -2,8 +2,8 @@
 
 #include "AlignLayout.h"
 #include "Application.h"
-#include "DiffNavigator.h"
 #include "Controls.h"
+#include "DiffNavigator.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
 #include "Menu.h"

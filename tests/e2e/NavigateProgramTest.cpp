@@ -178,12 +178,30 @@ TEST(ProgramNavigation, F6BringsAFarDifferenceIntoBothPanesAndTheBarMarksAllThre
     })) << "the main window did not appear";
     const QString win = QString::fromLatin1(window);
 
+    // Only the main window, in two polls running: a load or a comparison (whose
+    // progress dialog follows the open dialog at once) has ended; the window takes keys.
+    const auto settle = [&] {
+        int alone = 0;
+        ASSERT_TRUE(WaitFor([&] {
+            alone = desk.VisibleWindows(pid) == 1 ? alone + 1 : 0;
+            return alone >= 2;
+        })) << "a load or a comparison did not end";
+    };
     // The File menu's first or second command, then the name into the open dialog.
     const auto open = [&](bool second, const QString& path) {
-        desk.Xdotool({QStringLiteral("windowfocus"), win});
-        desk.Xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-        ASSERT_TRUE(WaitFor([&] { return desk.VisibleWindows(pid) >= 2; }))
-            << "the File menu did not open";
+        settle();
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        QElapsedTimer asked;
+        ASSERT_TRUE(WaitFor([&] {
+            if (!asked.isValid() || asked.elapsed() > 2000) {
+                desk.Xdotool({QStringLiteral("windowfocus"), win});
+                desk.Xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+                asked.start();
+            }
+            return desk.VisibleWindows(pid) >= 2;
+        })) << "the File menu did not open";
         desk.Xdotool(
             {QStringLiteral("key"), second ? QStringLiteral("Down") : QStringLiteral("o")});
         if (second) {
@@ -204,10 +222,14 @@ TEST(ProgramNavigation, F6BringsAFarDifferenceIntoBothPanesAndTheBarMarksAllThre
             {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), path});
         desk.Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         ASSERT_TRUE(WaitFor([&] { return desk.VisibleWindows(pid) == 1; }))
-            << "the dialog and the load did not end";
+            << "the open dialog did not close";
     };
     open(false, left);
+    ASSERT_FALSE(HasFatalFailure()) << "loading the left file";
     open(true, right);
+    ASSERT_FALSE(HasFatalFailure()) << "loading the right file";
+    settle();
+    ASSERT_FALSE(HasFatalFailure()) << "comparing";
 
     const QString shotPath = dir.filePath(QStringLiteral("shot.png"));
     TPanes before;
