@@ -138,7 +138,6 @@ say "packaging $pkg"
 rm -rf "$pkg" "$pkg.zip"
 mkdir -p "$pkg/platforms" "$pkg/styles" "$pkg/imageformats" "$pkg/translations"
 cp "$build/app/Quorvel.exe" "$pkg/"
-x86_64-w64-mingw32-strip "$pkg/Quorvel.exe"
 cp "$qt/plugins/platforms/qwindows.dll" "$pkg/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$pkg/styles/"
 cp "$qt/plugins/imageformats/qico.dll" "$pkg/imageformats/"
@@ -158,6 +157,8 @@ while [ ${#queue[@]} -gt 0 ]; do
     done
   done
 done
+# Copies only: the build keeps its symbols for debugging.
+find "$pkg" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 # The toolkit's own texts (standard buttons, file dialogs) in Japanese.
 cp /usr/share/qt6/translations/qtbase_ja.qm "$pkg/translations/"
 (cd "$build" && zip -qr Quorvel-win64.zip Quorvel-win64)
