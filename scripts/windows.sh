@@ -198,6 +198,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     exit 1
   fi
   say "the packaged program showed its main window"
+else
+  say "no Xvfb or xdotool here: the packaged program's start was not tried"
 fi
 
 # --- the tests under wine ---------------------------------------------------------------
