@@ -11,7 +11,9 @@
 #    warnings as errors;
 # 4. makes BUILD_DIR/Quorvel-win64/ and BUILD_DIR/Quorvel-win64.zip: the program with every
 #    DLL, plugin and catalogue it needs, to copy to a Windows machine as it is;
-# 5. runs every test under wine (a prefix of its own in BUILD_DIR, no display, offscreen Qt).
+# 5. starts the packaged program under wine on Xvfb with only its own files (where Xvfb and
+#    xdotool are present) and waits for its main window;
+# 6. runs every test under wine (a prefix of its own in BUILD_DIR, no display, offscreen Qt).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -98,8 +100,13 @@ chmod +x "$build/wine-run"
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "making the wine prefix"
   start=$(date +%s)
-  DISPLAY= wineboot -i >/dev/null 2>&1 || true
+  DISPLAY= wineboot -i >"$build/wineboot.log" 2>&1 || true
   wineserver -w
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    tail -20 "$build/wineboot.log" >&2
+    echo "windows: wine could not make its prefix in $WINEPREFIX" >&2
+    exit 1
+  fi
   say "wine prefix made in $(($(date +%s) - start)) s"
 fi
 
@@ -138,7 +145,6 @@ say "packaging $pkg"
 rm -rf "$pkg" "$pkg.zip"
 mkdir -p "$pkg/platforms" "$pkg/styles" "$pkg/imageformats" "$pkg/translations"
 cp "$build/app/Quorvel.exe" "$pkg/"
-x86_64-w64-mingw32-strip "$pkg/Quorvel.exe"
 cp "$qt/plugins/platforms/qwindows.dll" "$pkg/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$pkg/styles/"
 cp "$qt/plugins/imageformats/qico.dll" "$pkg/imageformats/"
@@ -158,10 +164,43 @@ while [ ${#queue[@]} -gt 0 ]; do
     done
   done
 done
+# Copies only: the build keeps its symbols for debugging.
+find "$pkg" -name '*.dll' -o -name '*.exe' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 # The toolkit's own texts (standard buttons, file dialogs) in Japanese.
 cp /usr/share/qt6/translations/qtbase_ja.qm "$pkg/translations/"
 (cd "$build" && zip -qr Quorvel-win64.zip Quorvel-win64)
 say "$(ls "$pkg" | tr '\n' ' ')"
+
+# --- the folder starts with nothing else: no WINEPATH, a real X server ------------------
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  say "starting Quorvel-win64/Quorvel.exe on Xvfb with only its own files"
+  rm -f "$build/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$build/xvfb.display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 300); do [ -s "$build/xvfb.display" ] && break; sleep 0.1; done
+  display=:$(cat "$build/xvfb.display")
+  (cd / && env -u WINEPATH -u QT_QPA_PLATFORM DISPLAY="$display" wine "$pkg/Quorvel.exe") \
+    >"$build/package-start.log" 2>&1 &
+  started=no
+  for _ in $(seq 60); do # up to a minute for the main window, by its title
+    if DISPLAY="$display" xdotool search --name '^ラビッカ' >/dev/null 2>&1; then
+      started=yes
+      break
+    fi
+    sleep 1
+  done
+  wineserver -k 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ $started != yes ]; then
+    cat "$build/package-start.log" >&2
+    echo "windows: the packaged program showed no main window within 60 s" >&2
+    exit 1
+  fi
+  say "the packaged program showed its main window"
+else
+  say "no Xvfb or xdotool here: the packaged program's start was not tried"
+fi
 
 # --- the tests under wine ---------------------------------------------------------------
 say "running the tests under wine"
