@@ -1,0 +1,195 @@
+// A file larger than the memory the program may take, in a process of its own under a
+// real limit (a memory cgroup, an address-space limit): the load ends with the
+// out-of-memory message, the process lives, and afterwards the real open dialog opens,
+// two small files load and their comparison runs.
+#include "ChildProcess.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr qint64 MiB = qint64{1} << 20;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// A big file that costs no disk (a hole), and two small files that differ.
+struct TMemoryFiles
+{
+    QTemporaryDir Dir;
+    QString Big = Dir.filePath(QStringLiteral("big.bin"));
+    QString Left = Dir.filePath(QStringLiteral("left.bin"));
+    QString Right = Dir.filePath(QStringLiteral("right.bin"));
+
+    explicit TMemoryFiles(qint64 bigSize)
+    {
+        QFile big(Big);
+        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize)) {
+            ADD_FAILURE() << "cannot make the big file";
+        }
+        WriteFile(Left, PatternBytes(100, 1));
+        WriteFile(Right, PatternBytes(100, 2));
+    }
+};
+
+// Waits for the child to end and checks each step it reports; names the missing step.
+void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output)
+{
+    const bool ended = WaitForOutput(child, output, "verdict ", 120000);
+    child.waitForFinished(30000);
+    output += child.readAllStandardOutput();
+    const std::string said = output.toStdString() + child.readAllStandardError().toStdString();
+    ASSERT_TRUE(ended) << "the child did not reach the comparison; it said:\n" << said;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed:\n" << said;
+    EXPECT_EQ(child.exitCode(), 0) << said;
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("error ラビッカ|メモリが不足しています.\n").toUtf8()))
+        << "step 1, the load ends with the message:\n"
+        << said;
+    EXPECT_TRUE(output.contains("alive lines=")) << "step 2, the process lives:\n" << said;
+    EXPECT_EQ(output.count("dialog\n"), 2) << "step 3, the real open dialog opens:\n" << said;
+    EXPECT_TRUE(output.contains("loaded 7 7\n")) << "step 4, both small files load:\n" << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("verdict ２つのファイルは不一致です。").toUtf8()))
+        << "step 5, the comparison runs:\n"
+        << said;
+}
+
+#ifndef _WIN32
+
+// A memory cgroup of its own below this process's, removed with the object. Dir() is
+// empty when the machine does not let the test make one; Why() then says why.
+class TMemoryCgroup
+{
+public:
+    explicit TMemoryCgroup(qint64 limit)
+    {
+        QFile table(QStringLiteral("/proc/self/cgroup"));
+        if (!table.open(QIODevice::ReadOnly)) {
+            FWhy = QStringLiteral("no /proc/self/cgroup");
+            return;
+        }
+        QString v1;
+        QString v2;
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> f = line.split(':');
+            if (f.size() < 3) {
+                continue;
+            }
+            const QString path = QString::fromUtf8(line.mid(f[0].size() + f[1].size() + 2));
+            if (f[0] == "0" && f[1].isEmpty()) {
+                v2 = QStringLiteral("/sys/fs/cgroup") + path;
+            } else if (f[1].split(',').contains("memory")) {
+                v1 = QStringLiteral("/sys/fs/cgroup/memory") + path;
+            }
+        }
+        const QString name = QStringLiteral("/quorvel-memory-test-%1").arg(::getpid());
+        QString limitFile;
+        if (!v2.isEmpty() && QFile::exists(v2 + QStringLiteral("/memory.current"))) {
+            FDir = v2 + name;
+            limitFile = QStringLiteral("/memory.max");
+        } else if (!v1.isEmpty() && QFile::exists(v1 + QStringLiteral("/memory.limit_in_bytes"))) {
+            FDir = v1 + name;
+            limitFile = QStringLiteral("/memory.limit_in_bytes");
+        } else {
+            FWhy = QStringLiteral("no memory cgroup controller is mounted for this process");
+            return;
+        }
+        if (!QDir().mkdir(FDir)) {
+            FWhy = QStringLiteral("cannot create ") + FDir + QStringLiteral(" (no permission?)");
+            FDir.clear();
+            return;
+        }
+        QFile max(FDir + limitFile);
+        if (!max.open(QIODevice::WriteOnly) || max.write(QByteArray::number(limit)) <= 0) {
+            FWhy = QStringLiteral("cannot set ") + max.fileName();
+            max.close();
+            Remove();
+        }
+    }
+    ~TMemoryCgroup() { Remove(); }
+    const QString& Dir() const { return FDir; }
+    const QString& Why() const { return FWhy; }
+
+private:
+    void Remove()
+    {
+        if (!FDir.isEmpty()) {
+            QDir().rmdir(FDir);
+            FDir.clear();
+        }
+    }
+    QString FDir;
+    QString FWhy;
+};
+
+TEST(MemoryLimit, ALoadPastACgroupLimitEndsWithTheMessageAndTheProgramGoesOn)
+{
+    TMemoryCgroup cgroup(768 * MiB);
+    if (cgroup.Dir().isEmpty()) {
+        GTEST_SKIP() << "a memory cgroup is needed: " << cgroup.Why().toStdString();
+    }
+    TMemoryFiles files(4096 * MiB);
+    // The shell joins the cgroup, then becomes the child, so all its memory is charged there.
+    TChild child(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
+                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.Big, files.Left, files.Right},
+                 QProcessEnvironment::systemEnvironment());
+    QByteArray output;
+    ExpectTheChildLivedThrough(*child, output);
+}
+
+TEST(MemoryLimit, ALoadPastAnAddressSpaceLimitEndsWithTheMessageAndTheProgramGoesOn)
+{
+    const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
+    if (prlimit.isEmpty()) {
+        GTEST_SKIP() << "needs prlimit (util-linux) to limit the child's address space";
+    }
+    if (kSanitized) {
+        GTEST_SKIP() << "the address sanitizer's shadow memory cannot live under an "
+                        "address-space limit";
+    }
+    TMemoryFiles files(4096 * MiB);
+    TChild child(QString::fromUtf8(MEMORY_LIMIT_CHILD),
+                 {files.Big, files.Left, files.Right, QStringLiteral("wait")},
+                 QProcessEnvironment::systemEnvironment());
+    QByteArray output;
+    ASSERT_TRUE(WaitForOutput(*child, output, "\n", 60000))
+        << "the child did not start: " << child->readAllStandardError().toStdString();
+    const qint64 inUse = output.mid(3).trimmed().toLongLong();
+    ASSERT_GT(inUse, 0) << output.toStdString();
+    // Room for about 512 MiB more than the child has now: far less than the file.
+    const QString limit = QString::number(inUse + 768 * MiB);
+    TChild set(prlimit,
+               {QStringLiteral("--pid"), QString::number(child->processId()),
+                QStringLiteral("--as=") + limit + QLatin1Char(':') + limit},
+               QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(set->waitForFinished(30000));
+    ASSERT_EQ(set->exitCode(), 0) << set->readAllStandardError().toStdString();
+    child->write("go\n");
+    output.clear();
+    ExpectTheChildLivedThrough(*child, output);
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,112 @@
+// The program's windows in a process of their own, for tests that run it under a memory
+// limit: loads a file larger than the limit, then, if it lives, opens two small files
+// through the real open dialog (answered by a timer) so that they load and compare.
+//
+// Usage: memory_limit_child BIG LEFT RIGHT [wait]. With "wait" it first prints
+// "vm BYTES" (its address space in use) and waits for a line on its input, so that the
+// test can set a limit from there. Each step prints one line; the test reads them.
+#include "Application.h"
+#include "CompProgress.h"
+#include "Progress.h"
+#include "RichEdit.h"
+#include "StatusBar.h"
+#include "hikaku.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qtApp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 4) {
+        Say(QStringLiteral("usage: memory_limit_child BIG LEFT RIGHT [wait]"));
+        return 2;
+    }
+    TApplication app;
+    app.SetTitle(QStringLiteral("ラビッカ"));
+    TApplication::SetErrorBox([](const QString& caption, const QString& text) {
+        Say(QStringLiteral("error ") + caption + QLatin1Char('|') + text);
+    });
+    Form1 = new TForm1();
+    Form2 = new TForm2();
+    Form3 = new TForm3();
+    Form1->show();
+    QApplication::processEvents();
+
+    if (args.size() > 4 && args[4] == QLatin1String("wait")) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        (void)statm.open(QIODevice::ReadOnly);
+        const qint64 pages = statm.readAll().split(' ').first().toLongLong();
+        Say(QStringLiteral("vm %1").arg(pages * 4096));
+        std::string line;
+        std::getline(std::cin, line);
+    }
+
+    Say(QStringLiteral("loading"));
+    Application->Guard([&] { Form1->FileOpen(args[1], 1); });
+    Say(QStringLiteral("alive lines=%1").arg(Form1->RichEdit1->Store().Count()));
+
+    // The real dialog, answered once it is up with the next name (again with the same
+    // name should the dialog still be up a moment later).
+    QStringList answers = {args[2], args[3]};
+    QPointer<QFileDialog> answered;
+    QString name;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        if (dialog != answered) {
+            if (answers.isEmpty()) {
+                return;
+            }
+            Say(QStringLiteral("dialog"));
+            answered = dialog;
+            name = answers.takeFirst();
+        }
+        // The whole path typed into the name field, then OK, as a person would: it does
+        // not depend on the dialog having read its folder yet.
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            edit->setText(name);
+        } else {
+            dialog->selectFile(name);
+        }
+        static_cast<QDialog*>(dialog)->accept(); // as the OK button does
+    });
+    answer.start(20);
+    Application->Guard([] { Form1->Open1Click(); });
+    Application->Guard([] { Form1->N2Click(); });
+    answer.stop();
+    Say(QStringLiteral("loaded %1 %2")
+            .arg(Form1->RichEdit1->Store().Count())
+            .arg(Form1->RichEdit2->Store().Count()));
+    Say(QStringLiteral("verdict ") + Form1->StatusBar1->PanelText(0));
+
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return 0;
+}
