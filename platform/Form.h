@@ -1,7 +1,11 @@
 // TForm: a top-level window of the program.
 //
-// Show shows it without waiting and brings it to the front; Showing is true from then
-// until it is hidden. Close runs the close request: a dialog is hidden (never
+// Show shows it without waiting, normal (never minimised or maximised, whatever happened
+// to it before) and in front; Showing is true from then until it is hidden.
+// A form made with Qt::CustomizeWindowHint | Qt::WindowTitleHint and no button hints has
+// a caption and a border and no caption buttons under a window manager too: on X11 its
+// Motif hints name the decorations as well as the functions (move, and resize unless
+// the size is fixed). Close runs the close request: a dialog is hidden (never
 // destroyed); the main form (SetMainForm) runs OnClose and then ends the event loop.
 // Forms are owned by whoever created them (start-up, or a test).
 #pragma once
@@ -34,7 +38,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    void SetFrameHints();
+
     bool FMainForm = false;
 };

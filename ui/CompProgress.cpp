@@ -1,7 +1,7 @@
 #include "CompProgress.h"
 
+#include <QEvent>
 #include <QShortcut>
-#include <QShowEvent>
 
 TForm3* Form3 = nullptr;
 
@@ -39,13 +39,34 @@ void TForm3::Button1Click()
     Close();
 }
 
-void TForm3::showEvent(QShowEvent* event)
+bool TForm3::event(QEvent* event)
 {
-    TForm::showEvent(event);
-    if (!FSized) {
-        // The frame's size is known only once the window exists.
-        FSized = true;
-        const QSize frame = frameGeometry().size() - geometry().size();
-        resize(kOuterSize - frame);
+    const bool result = TForm::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::WindowActivate:
+        FitOuterSize();
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+void TForm3::FitOuterSize()
+{
+    // The designed size is the outer one, frame included, and the frame is known only
+    // once a window manager has framed the window: that shows as a move (the window is
+    // reparented into its frame) or an activation, not as a resize. Until then the size
+    // is fitted to the frame seen so far; after it, the user's own size stays.
+    if (FFramed || !isVisible()) {
+        return;
+    }
+    const QSize frame = frameGeometry().size() - geometry().size();
+    FFramed = !frame.isEmpty();
+    const QSize inner = kOuterSize - frame;
+    if (size() != inner) {
+        resize(inner);
     }
 }

@@ -19,10 +19,12 @@ public:
     void Button1Click();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
-    bool FSized = false;
+    void FitOuterSize();
+
+    bool FFramed = false; // a window manager's frame has been seen and fitted
 };
 
 extern TForm3* Form3;

@@ -166,8 +166,19 @@ void TForm1::resizeEvent(QResizeEvent* event)
     }
 }
 
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    TForm::moveEvent(event);
+    // A window manager's frame arrives as a move (the window goes into its frame), not as
+    // a resize: the outer height has grown, and the panes follow it as after a resize.
+    if (FCreated && Height() != FPaneOuterHeight) {
+        Application->Guard([this] { FormResize(); });
+    }
+}
+
 void TForm1::SetPaneHeights()
 {
+    FPaneOuterHeight = Form1->Height();
     const int h = Form1->Height() - Logmemo->height() - StatusBar1->height() - 100;
     // A window too low for the log and the status bar gives no room: zero, not less.
     const int applied = std::max(0, h);

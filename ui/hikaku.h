@@ -87,6 +87,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void BuildMenu();
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<TMainMenu> FMainMenu;
     TAlignLayout* FClientLayout = nullptr;
     bool FCreated = false;
+    int FPaneOuterHeight = -1; // the outer height the pane heights were set for
 };
 
 extern TForm1* Form1;

@@ -6,6 +6,7 @@
 // "vm BYTES" (its address space in use) and waits for a line on its input, so that the
 // test can set a limit from there. Each step prints one line; the test reads them.
 #include "Application.h"
+#include "ChildForms.h"
 #include "CompProgress.h"
 #include "Progress.h"
 #include "RichEdit.h"
@@ -22,33 +23,19 @@
 #include <iostream>
 #include <string>
 
-namespace {
-
-void Say(const QString& line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication qtApp(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
     const QStringList args = QApplication::arguments();
     if (args.size() < 4) {
         Say(QStringLiteral("usage: memory_limit_child BIG LEFT RIGHT [wait]"));
         return 2;
     }
     TApplication app;
-    app.SetTitle(QStringLiteral("ラビッカ"));
-    TApplication::SetErrorBox([](const QString& caption, const QString& text) {
-        Say(QStringLiteral("error ") + caption + QLatin1Char('|') + text);
-    });
+    PrepareChildApplication(app);
     Form1 = new TForm1();
     Form2 = new TForm2();
     Form3 = new TForm3();
