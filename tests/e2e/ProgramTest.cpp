@@ -1,35 +1,27 @@
 // The real program on an Xvfb display, driven by the keyboard as a person would:
 // open a left and a right file through the File menu, then look at the window.
-#include "ChildProcess.h"
 #include "TestFiles.h"
+#include "XTools.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
 struct TTools
 {
-    QString Xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    QString Import = QStandardPaths::findExecutable(QStringLiteral("import"));
+    QString Xdotool = Tool("xdotool");
+    QString Import = Tool("import");
+    QString Xprop = Tool("xprop");
+    QString Xwininfo = Tool("xwininfo");
     bool Ready() const
     {
-        return !Xdotool.isEmpty() && !Import.isEmpty() &&
-               !QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty();
+        return !Xdotool.isEmpty() && !Import.isEmpty() && !Xprop.isEmpty() && !Xwininfo.isEmpty() &&
+               !Tool("Xvfb").isEmpty();
     }
 };
-
-// Runs a command to its end and returns its standard output.
-QByteArray RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    TChild child(program, args, env);
-    child->waitForFinished(15000);
-    return child->readAllStandardOutput();
-}
 
 struct TColours
 {
@@ -58,7 +50,8 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
 {
     const TTools tools;
     if (!tools.Ready()) {
-        GTEST_SKIP() << "needs Xvfb, xdotool and import (imagemagick) to drive the program";
+        GTEST_SKIP()
+            << "needs Xvfb, xdotool, xprop and xwininfo (x11-utils) and import (imagemagick)";
     }
     QTemporaryDir dir;
     const QString left = dir.filePath(QStringLiteral("left.bin"));
@@ -76,45 +69,102 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
     ASSERT_TRUE(program->waitForStarted(10000));
 
     const auto xdotool = [&](const QStringList& args) { return RunTool(tools.Xdotool, args, env); };
-    const QByteArray window =
-        xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                 QStringLiteral("Ver.0.5")})
-            .split('\n')
-            .first();
-    ASSERT_FALSE(window.isEmpty()) << "the main window did not appear";
+    const QByteArray window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                       QStringLiteral("--name"), QStringLiteral("Ver.0.5")})
+                                  .split('\n')
+                                  .first();
+    ASSERT_FALSE(window.isEmpty()) << "step: the main window did not appear";
     EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}).trimmed(),
               QStringLiteral("ラビッカ Ver.0.5").toUtf8());
 
-    // File menu, first or second command, then the file's name into the open dialog.
+    // The program's visible windows of which `tool` with `args` and the window's id says
+    // `what`.
+    const auto windowsWhere = [&](const QString& tool, const QStringList& args,
+                                  const QByteArray& what) {
+        QByteArrayList found;
+        const QByteArray ids = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--class"), QStringLiteral("Quorvel")});
+        for (const QByteArray& id : ids.split('\n')) {
+            if (!id.isEmpty() &&
+                RunTool(tool, QStringList{QStringLiteral("-id"), QString::fromLatin1(id)} + args,
+                        env)
+                    .contains(what)) {
+                found.append(id);
+            }
+        }
+        return found;
+    };
+    const auto dialogs = [&] {
+        return windowsWhere(tools.Xprop, {QStringLiteral("_NET_WM_WINDOW_TYPE")},
+                            "_NET_WM_WINDOW_TYPE_DIALOG");
+    };
+    // A menu is the one kind of window the program shows past the window manager.
+    const auto menus = [&] {
+        return windowsWhere(tools.Xwininfo, {QStringLiteral("-all")},
+                            "Override Redirect State: yes");
+    };
+    const auto focused = [&] { return xdotool({QStringLiteral("getwindowfocus")}).trimmed(); };
+
+    // File menu, first or second command, then the file's name into the open dialog; each
+    // key waits for the window that it is meant for.
     const auto open = [&](bool second, const QString& path) {
-        xdotool({QStringLiteral("windowfocus"), QString::fromLatin1(window)});
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-        QThread::msleep(500);
+        const char* which = second ? "right" : "left";
+        xdotool(
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
+        ASSERT_TRUE(WaitUntil([&] { return focused() == window; }))
+            << "step (" << which << "): the main window did not get the focus";
+        // The window takes no keys until the last load has ended, which shows on the
+        // display only as the menu opening: press again, less and less often, until it does.
+        QElapsedTimer sincePress;
+        int wait = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            if (!menus().isEmpty()) {
+                return true;
+            }
+            if (!sincePress.isValid() || sincePress.elapsed() > wait) {
+                xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+                sincePress.start();
+                wait = wait == 0 ? 1000 : wait * 2;
+            }
+            return false;
+        })) << "step ("
+            << which << "): the File menu did not open";
         if (second) {
             xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
         } else {
             xdotool({QStringLiteral("key"), QStringLiteral("o")});
         }
-        QThread::msleep(1500);
+        QByteArray dialog;
+        ASSERT_TRUE(WaitUntil([&] {
+            const QByteArrayList shown = dialogs();
+            dialog = shown.isEmpty() ? QByteArray() : shown.first();
+            return !dialog.isEmpty() && focused() == dialog;
+        })) << "step ("
+            << which << "): the open dialog did not appear with the focus";
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        QThread::msleep(1000);
+        // The dialog goes, the load's dialog comes and goes: no dialog is left.
+        ASSERT_TRUE(WaitUntil([&] { return dialogs().isEmpty(); }))
+            << "step (" << which << "): the open dialog or the load's dialog stayed";
     };
     open(false, left);
+    if (HasFatalFailure()) {
+        return;
+    }
     open(true, right);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     const QString shotPath = dir.filePath(QStringLiteral("shot.png"));
     TColours colours;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 15000) {
-        RunTool(tools.Import, {QStringLiteral("-window"), QString::fromLatin1(window), shotPath}, env);
+    const bool coloured = WaitUntil([&] {
+        RunTool(tools.Import, {QStringLiteral("-window"), QString::fromLatin1(window), shotPath},
+                env);
         colours = CountColours(QImage(shotPath));
-        if (colours.Red > 0 && colours.Blue > 0) {
-            break;
-        }
-        QThread::msleep(500);
-    }
+        return colours.Red > 20 && colours.Blue > 0;
+    });
+    EXPECT_TRUE(coloured) << "step: the right pane was not coloured";
     EXPECT_GT(colours.Red, 20) << "red cells in the right pane";
     EXPECT_GT(colours.Blue, 20 * colours.Red / 10) << "mostly blue";
     EXPECT_EQ(program->state(), QProcess::Running) << "the program is still up";

@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,37 +30,56 @@ TEST(DropFileTarget, TakesARealDropFromAnotherProcessUnderXvfb)
                   {file, QStringLiteral("0"), QStringLiteral("0")}, environment);
     QByteArray targetOutput;
     QByteArray sourceOutput;
-    ASSERT_TRUE(WaitForOutput(*target, targetOutput, "ready\n", 10000))
+    ASSERT_TRUE(WaitForOutput(*target, targetOutput, "ready\n", 30000))
+        << "step: the target window did not come up; "
         << target->readAllStandardError().toStdString();
-    ASSERT_TRUE(WaitForOutput(*source, sourceOutput, "ready\n", 10000))
+    ASSERT_TRUE(WaitForOutput(*source, sourceOutput, "ready\n", 30000))
+        << "step: the source window did not come up; "
         << source->readAllStandardError().toStdString();
+    const auto mouse = [&](const QStringList& steps) {
+        TChild run(xdotool, steps, environment);
+        return run->waitForFinished(30000) && run->exitCode() == 0;
+    };
 
-    // Press on the source, cross to the target in steps a drag protocol can follow, release;
-    // Shift, which asks for a move, is held throughout and must not turn the copy into one.
-    QStringList steps = {QStringLiteral("mousemove"), QStringLiteral("75"),
-                         QStringLiteral("75"),        QStringLiteral("keydown"),
-                         QStringLiteral("shift"),     QStringLiteral("mousedown"),
-                         QStringLiteral("1")};
+    // Press on the source; Shift, which asks for a move, is held throughout and must not
+    // turn the copy into one.
+    ASSERT_TRUE(mouse({QStringLiteral("mousemove"), QStringLiteral("75"), QStringLiteral("75"),
+                       QStringLiteral("keydown"), QStringLiteral("shift"),
+                       QStringLiteral("mousedown"), QStringLiteral("1")}));
+    ASSERT_TRUE(WaitForOutput(*source, sourceOutput, "dragging\n", 30000))
+        << "step: the press did not start a drag; the source said: " << sourceOutput.toStdString();
+    // Cross to the target in steps a drag protocol can follow, and on over it until the
+    // target has seen the drag: only then is a release a drop.
+    QStringList steps;
     for (int x : {90, 150, 250, 320, 380, 400}) {
-        steps << QStringLiteral("sleep") << QStringLiteral("0.15") << QStringLiteral("mousemove")
-              << QString::number(x) << QStringLiteral("80");
+        steps << QStringLiteral("mousemove") << QString::number(x) << QStringLiteral("80")
+              << QStringLiteral("sleep") << QStringLiteral("0.15");
     }
-    steps << QStringLiteral("sleep") << QStringLiteral("0.3") << QStringLiteral("mouseup")
-          << QStringLiteral("1") << QStringLiteral("keyup") << QStringLiteral("shift");
-    TChild mouse(xdotool, steps, environment);
-    ASSERT_TRUE(mouse->waitForFinished(10000));
-    EXPECT_EQ(mouse->exitCode(), 0) << mouse->readAllStandardError().toStdString();
+    ASSERT_TRUE(mouse(steps));
+    bool over = false;
+    for (int i = 0; i < 60 && !over; ++i) {
+        over = WaitForOutput(*target, targetOutput, "over\n", 500);
+        if (!over) {
+            mouse({QStringLiteral("mousemove"), QString::number(396 + i % 2 * 4),
+                   QStringLiteral("80")});
+        }
+    }
+    ASSERT_TRUE(over) << "step: the drag never reached the target; it said: "
+                      << targetOutput.toStdString()
+                      << "\nsource said: " << sourceOutput.toStdString();
+    EXPECT_TRUE(mouse({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"),
+                       QStringLiteral("shift")}));
 
     const QByteArray expected = "dropped " + QDir::toNativeSeparators(file).toUtf8() + '\n';
-    ASSERT_TRUE(WaitForOutput(*target, targetOutput, expected, 10000))
-        << "target said: " << targetOutput.toStdString()
+    ASSERT_TRUE(WaitForOutput(*target, targetOutput, expected, 30000))
+        << "step: the drop did not reach the target; target said: " << targetOutput.toStdString()
         << target->readAllStandardError().toStdString()
         << "\nsource said: " << sourceOutput.toStdString()
         << source->readAllStandardOutput().toStdString()
         << source->readAllStandardError().toStdString();
-    EXPECT_TRUE(target->waitForFinished(5000));
+    EXPECT_TRUE(target->waitForFinished(30000)) << "step: the target did not finish";
     EXPECT_EQ(target->exitCode(), 0) << target->readAllStandardError().toStdString();
-    EXPECT_TRUE(source->waitForFinished(8000));
+    EXPECT_TRUE(source->waitForFinished(30000)) << "step: the source did not finish";
     sourceOutput += source->readAllStandardOutput();
     EXPECT_TRUE(sourceOutput.contains("action 1\n")) << "the source was told: copy";
 }

@@ -1,8 +1,10 @@
 // A drag source for the two-process drop test: a window that starts a copy drag of one
 // file when pressed, and keeps serving the drag's data until the target has fetched it
-// after the drop (or a few seconds have passed).
+// after the drop (or 30 seconds have passed). Prints "dragging" when the drag starts.
 //
 // Usage: drag_source FILE X Y. Prints "ready" once its window is up at X, Y.
+#include "ReadyWhenExposed.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QElapsedTimer>
@@ -42,6 +44,8 @@ protected:
         auto* payload = new TCountingData;
         payload->setUrls({QUrl::fromLocalFile(FFile)});
         drag->setMimeData(payload);
+        std::printf("dragging\n"); // the test moves the pointer only from now on
+        std::fflush(stdout);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
         std::printf("action %d\n", static_cast<int>(action));
         std::fflush(stdout);
@@ -51,7 +55,7 @@ protected:
         QElapsedTimer waited;
         waited.start();
         QObject::connect(poll, &QTimer::timeout, this, [payload, fetchesAtDrop, waited] {
-            if (payload->FFetches > fetchesAtDrop || waited.elapsed() > 5000) {
+            if (payload->FFetches > fetchesAtDrop || waited.elapsed() > 30000) {
                 QTimer::singleShot(300, qApp, &QCoreApplication::quit);
             }
         });
@@ -74,10 +78,7 @@ int main(int argc, char** argv)
     TSourceWindow window(args[1]);
     window.setGeometry(args[2].toInt(), args[3].toInt(), 150, 150);
     window.show();
-    QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); }); // never hang a test
-    QTimer::singleShot(300, &app, [] {
-        std::printf("ready\n");
-        std::fflush(stdout);
-    });
+    QTimer::singleShot(90000, &app, [] { QCoreApplication::exit(3); }); // never hang a test
+    SayReadyWhenExposed(window);
     return app.exec();
 }

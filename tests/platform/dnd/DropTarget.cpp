@@ -1,15 +1,39 @@
 // A drop target for the two-process drop test: a window whose child area is registered
 // with TDropFileTarget. Prints "ready" once its window is up at X, Y, then one line
-// "dropped <path>" for each file of the first drop, and quits.
+// "over" when a drag first moves over the area, "dropped <path>" for each file of the
+// first drop, and quits.
 //
 // Usage: drop_target X Y
 #include "Application.h"
 #include "DropFileTarget.h"
 
+#include "ReadyWhenExposed.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+
+namespace {
+
+class TOverFilter : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::DragMove && !FSaid) {
+            FSaid = true;
+            std::printf("over\n");
+            std::fflush(stdout);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool FSaid = false;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -36,11 +60,11 @@ int main(int argc, char** argv)
         // Let the drop finish towards the source before going.
         QTimer::singleShot(300, qApp, &QCoreApplication::quit);
     };
+    // "over" once a drag has reached the area, so that the test releases only then.
+    TOverFilter over;
+    area->installEventFilter(&over);
     window.show();
-    QTimer::singleShot(20000, &qtApp, [] { QCoreApplication::exit(3); }); // never hang a test
-    QTimer::singleShot(300, &qtApp, [] {
-        std::printf("ready\n");
-        std::fflush(stdout);
-    });
+    QTimer::singleShot(90000, &qtApp, [] { QCoreApplication::exit(3); }); // never hang a test
+    SayReadyWhenExposed(window);
     return qtApp.exec();
 }
