@@ -46,6 +46,19 @@ TColours CountColours(const QImage& shot)
     return c;
 }
 
+// Dark pixels in the middle of the left pane, where a dump's text stands once loaded.
+int DarkPixelsInTheLeftPane(const QImage& shot)
+{
+    int dark = 0;
+    for (int y = shot.height() / 4; y < shot.height() * 3 / 5; ++y) {
+        for (int x = 10; x < shot.width() / 2 - 10; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            dark += qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
 TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
 {
 #ifdef _WIN32
@@ -116,18 +129,15 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
         ASSERT_TRUE(WaitUntil([&] { return focused() == window; }))
             << "step (" << which << "): the main window did not get the focus";
-        // The window takes no keys until the last load has ended, which shows on the
-        // display only as the menu opening: press again, less and less often, until it does.
+        // Pressed again every few seconds should a press be lost.
         QElapsedTimer sincePress;
-        int wait = 0;
         ASSERT_TRUE(WaitUntil([&] {
             if (!menus().isEmpty()) {
                 return true;
             }
-            if (!sincePress.isValid() || sincePress.elapsed() > wait) {
+            if (!sincePress.isValid() || sincePress.elapsed() > 5000) {
                 xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
                 sincePress.start();
-                wait = wait == 0 ? 1000 : wait * 2;
             }
             return false;
         })) << "step ("
@@ -154,17 +164,23 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
     if (HasFatalFailure()) {
         return;
     }
+    // The load has ended when the left pane shows its dump (dark text on white).
+    const QString shotPath = dir.filePath(QStringLiteral("shot.png"));
+    const auto shot = [&] {
+        RunTool(tools.Import, {QStringLiteral("-window"), QString::fromLatin1(window), shotPath},
+                env);
+        return QImage(shotPath);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return DarkPixelsInTheLeftPane(shot()) > 100; }))
+        << "step: the left pane did not show the left file's dump";
     open(true, right);
     if (HasFatalFailure()) {
         return;
     }
 
-    const QString shotPath = dir.filePath(QStringLiteral("shot.png"));
     TColours colours;
     const bool coloured = WaitUntil([&] {
-        RunTool(tools.Import, {QStringLiteral("-window"), QString::fromLatin1(window), shotPath},
-                env);
-        colours = CountColours(QImage(shotPath));
+        colours = CountColours(shot());
         return colours.Red > 20 && colours.Blue > 0;
     });
     EXPECT_TRUE(coloured) << "step: the right pane was not coloured";
