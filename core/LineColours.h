@@ -26,9 +26,6 @@
 class TLineColours
 {
 public:
-    static constexpr std::uint32_t kRedBits = TCellMask::Whole(clRed).Bits;
-    static constexpr std::uint32_t kBlueBits = TCellMask::Whole(clBlue).Bits;
-
     // A row's colours as a mask (IsMask) or as spans.
     struct TState
     {
