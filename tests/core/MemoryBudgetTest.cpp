@@ -13,6 +13,15 @@
 
 namespace {
 
+// Windows reports its figures through calls (GlobalMemoryStatusEx, the job object), with no
+// files that a test folder could stand in for.
+#ifdef _WIN32
+#define SKIP_WITHOUT_FILE_FIGURES()                                                                \
+    GTEST_SKIP() << "the memory figures are files under a root only on Linux"
+#else
+#define SKIP_WITHOUT_FILE_FIGURES() static_cast<void>(0)
+#endif
+
 constexpr std::int64_t MiB = std::int64_t{1} << 20;
 
 struct TLayout
@@ -32,6 +41,7 @@ const QByteArray kMeminfo = "MemTotal:       24683588 kB\nMemFree:         10000
 
 TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
 {
+    SKIP_WITHOUT_FILE_FIGURES();
     const TLayout layouts[] = {
         {"no cgroup, MemAvailable only", {{"proc/meminfo", kMeminfo}}, 4096 * MiB},
         {"nothing known", {}, -1},
@@ -82,6 +92,7 @@ TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
 
 TEST(MemoryBudget, RefusesWhatWouldEatIntoTheReserveAndLooksAgainNextTime)
 {
+    SKIP_WITHOUT_FILE_FIGURES();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("proc"))));
