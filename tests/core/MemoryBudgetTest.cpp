@@ -7,9 +7,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -109,5 +117,24 @@ TEST(MemoryBudget, RefusesWhatWouldEatIntoTheReserveAndLooksAgainNextTime)
     EXPECT_NO_THROW(budget.Take(11 * MiB)) << "freed memory is seen";
     EXPECT_NO_THROW(budget.Take(0));
 }
+
+#ifdef _WIN32
+// The running system always reports its physical memory, so the room is known and no more
+// than what is available (the figure moves a little between the two reads).
+TEST(MemoryBudget, OnWindowsTheRoomIsKnownAndWithinThePhysicalMemoryAvailable)
+{
+    const auto availablePhysical = [] {
+        MEMORYSTATUSEX status{};
+        status.dwLength = sizeof status;
+        EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+        return static_cast<std::int64_t>(status.ullAvailPhys);
+    };
+    const std::int64_t before = availablePhysical();
+    const std::int64_t room = TMemoryBudget().Room();
+    const std::int64_t after = availablePhysical();
+    EXPECT_GT(room, 0);
+    EXPECT_LE(room, std::max(before, after) + 64 * MiB);
+}
+#endif
 
 } // namespace
