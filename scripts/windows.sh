@@ -80,6 +80,10 @@ if [ ! -f "$qt/.sha256" ] || [ "$(cat "$qt/.sha256")" != "$sum" ]; then
   tar xJf "$qt_dir/$qt_tar" -C "$build/third_party"
   echo "$sum" > "$qt/.sha256"
 fi
+# The cross-built Qt brings no catalogues; the toolkit's own, as any Qt install has them,
+# are the same files as Debian's.
+mkdir -p "$qt/translations"
+cp /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/"
 
 # --- wine: a prefix of its own, no debug chatter, no display, no installer prompts -------
 export WINEPREFIX="$build/wineprefix"
@@ -204,6 +208,9 @@ fi
 
 # --- the tests under wine ---------------------------------------------------------------
 say "running the tests under wine"
+# One server for the whole run: with tests starting and ending side by side, a server that
+# is shutting down after its last client refuses the next one.
+wineserver -p
 status=0
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=$?
 wineserver -k 2>/dev/null || true
