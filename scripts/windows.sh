@@ -209,8 +209,10 @@ fi
 # --- the tests under wine ---------------------------------------------------------------
 say "running the tests under wine"
 # One server for the whole run: with tests starting and ending side by side, a server that
-# is shutting down after its last client refuses the next one.
+# is shutting down after its last client refuses the next one. Its services start here,
+# away from ctest, which would otherwise wait on the output pipes they inherit.
 wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=$?
 wineserver -k 2>/dev/null || true
