@@ -213,7 +213,20 @@ say "running the tests under wine"
 # away from ctest, which would otherwise wait on the output pipes they inherit.
 wineserver -p
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The desktop process too: the first test to open a window would start it otherwise, and
+# ctest would wait on that test's pipes to the end of the run.
+wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do
+  for pid in $(pgrep -f 'explorer.exe /desktop' || true); do
+    environ=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null || true)
+    if grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environ"; then
+      break 2
+    fi
+  done
+  sleep 0.1
+done
 status=0
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=$?
 wineserver -k 2>/dev/null || true
+wait 2>/dev/null || true
 exit $status
