@@ -11,8 +11,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <psapi.h>
+// psapi.h needs the types that windows.h declares.
 #include <windows.h>
+
+#include <psapi.h>
 #else
 #include <sys/resource.h>
 #include <unistd.h>
@@ -151,6 +153,8 @@ std::int64_t TMemoryBudget::Room() const
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof status;
     if (GlobalMemoryStatusEx(&status)) {
+        // Physical memory left, as MemAvailable on Linux: past it the system pages hard.
+        least.Consider(static_cast<std::int64_t>(status.ullAvailPhys));
         least.Consider(static_cast<std::int64_t>(status.ullAvailPageFile));
         least.Consider(static_cast<std::int64_t>(status.ullAvailVirtual));
     }

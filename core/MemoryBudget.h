@@ -6,7 +6,8 @@
 //   memory.max − memory.current, v1 memory.limit_in_bytes − memory.usage_in_bytes),
 //   where the file cache that can be dropped (inactive_file) does not count as use;
 //   MemAvailable of /proc/meminfo; and RLIMIT_AS less the address space in use.
-// - Windows: the commit room and the address space left (GlobalMemoryStatusEx), and the
+// - Windows: the physical memory available, the commit room and the address space left
+//   (GlobalMemoryStatusEx), and the
 //   job's per-process and per-job memory limits less this process's private bytes.
 // A figure that is not there (no cgroup, no limit) does not count; when none is there the
 // room is unknown and nothing is refused.

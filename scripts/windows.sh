@@ -80,6 +80,10 @@ if [ ! -f "$qt/.sha256" ] || [ "$(cat "$qt/.sha256")" != "$sum" ]; then
   tar xJf "$qt_dir/$qt_tar" -C "$build/third_party"
   echo "$sum" > "$qt/.sha256"
 fi
+# The cross-built Qt brings no catalogues; the toolkit's own, as any Qt install has them,
+# are the same files as Debian's.
+mkdir -p "$qt/translations"
+cp /usr/share/qt6/translations/qtbase_ja.qm "$qt/translations/"
 
 # --- wine: a prefix of its own, no debug chatter, no display, no installer prompts -------
 export WINEPREFIX="$build/wineprefix"
@@ -204,7 +208,25 @@ fi
 
 # --- the tests under wine ---------------------------------------------------------------
 say "running the tests under wine"
+# One server for the whole run: with tests starting and ending side by side, a server that
+# is shutting down after its last client refuses the next one. Its services start here,
+# away from ctest, which would otherwise wait on the output pipes they inherit.
+wineserver -p
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# The desktop process too: the first test to open a window would start it otherwise, and
+# ctest would wait on that test's pipes to the end of the run.
+wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+for _ in $(seq 100); do
+  for pid in $(pgrep -f 'explorer.exe /desktop' || true); do
+    environ=$(tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null || true)
+    if grep -qxF "WINEPREFIX=$WINEPREFIX" <<<"$environ"; then
+      break 2
+    fi
+  done
+  sleep 0.1
+done
 status=0
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs") || status=$?
 wineserver -k 2>/dev/null || true
+wait 2>/dev/null || true
 exit $status

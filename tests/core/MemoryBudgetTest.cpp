@@ -7,11 +7,28 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
+
+// Windows reports its figures through calls (GlobalMemoryStatusEx, the job object), with no
+// files that a test folder could stand in for.
+#ifdef _WIN32
+#define SKIP_WITHOUT_FILE_FIGURES()                                                                \
+    GTEST_SKIP() << "the memory figures are files under a root only on Linux"
+#else
+#define SKIP_WITHOUT_FILE_FIGURES() static_cast<void>(0)
+#endif
 
 constexpr std::int64_t MiB = std::int64_t{1} << 20;
 
@@ -32,6 +49,7 @@ const QByteArray kMeminfo = "MemTotal:       24683588 kB\nMemFree:         10000
 
 TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
 {
+    SKIP_WITHOUT_FILE_FIGURES();
     const TLayout layouts[] = {
         {"no cgroup, MemAvailable only", {{"proc/meminfo", kMeminfo}}, 4096 * MiB},
         {"nothing known", {}, -1},
@@ -82,6 +100,7 @@ TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
 
 TEST(MemoryBudget, RefusesWhatWouldEatIntoTheReserveAndLooksAgainNextTime)
 {
+    SKIP_WITHOUT_FILE_FIGURES();
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("proc"))));
@@ -98,5 +117,24 @@ TEST(MemoryBudget, RefusesWhatWouldEatIntoTheReserveAndLooksAgainNextTime)
     EXPECT_NO_THROW(budget.Take(11 * MiB)) << "freed memory is seen";
     EXPECT_NO_THROW(budget.Take(0));
 }
+
+#ifdef _WIN32
+// The running system always reports its physical memory, so the room is known and no more
+// than what is available (the figure moves a little between the two reads).
+TEST(MemoryBudget, OnWindowsTheRoomIsKnownAndWithinThePhysicalMemoryAvailable)
+{
+    const auto availablePhysical = [] {
+        MEMORYSTATUSEX status{};
+        status.dwLength = sizeof status;
+        EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+        return static_cast<std::int64_t>(status.ullAvailPhys);
+    };
+    const std::int64_t before = availablePhysical();
+    const std::int64_t room = TMemoryBudget().Room();
+    const std::int64_t after = availablePhysical();
+    EXPECT_GT(room, 0);
+    EXPECT_LE(room, std::max(before, after) + 64 * MiB);
+}
+#endif
 
 } // namespace

@@ -146,6 +146,9 @@ TPanes Look(const QImage& shot)
 
 TEST(ProgramNavigation, F6BringsAFarDifferenceIntoBothPanesAndTheBarMarksAllThree)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "drives an X server, which Windows does not have";
+#endif
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
         GTEST_SKIP() << "needs Xvfb";
     }

@@ -27,6 +27,9 @@ class WindowManager : public testing::Test
 protected:
     void SetUp() override
     {
+#ifdef _WIN32
+        GTEST_SKIP() << "drives an X server, which Windows does not have";
+#endif
         if (!FTools.Ready()) {
             GTEST_SKIP() << "needs Xvfb, openbox, xprop, xwininfo (x11-utils) and xdotool";
         }

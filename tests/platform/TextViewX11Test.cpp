@@ -17,6 +17,9 @@ void Mouse(const QString& xdotool, const QProcessEnvironment& environment, const
 
 TEST(TextView, SelectingSetsThePrimarySelectionAndAMiddleClickPastesItUnderXvfb)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "drives an X server, which Windows does not have";
+#endif
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xdotool.isEmpty()) {
         GTEST_SKIP() << "needs Xvfb and xdotool on the PATH";

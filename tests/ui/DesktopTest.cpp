@@ -70,6 +70,9 @@ TEST(Desktop, TheDesktopEntryValidatesAndItsIconIsDrawnAtEachSize)
 {
     const QString app = QStringLiteral(QUORVEL_APP_DIR);
     const QString entry = app + QStringLiteral("/quorvel.desktop");
+    // Windows has no desktop entries and no tool to check them; the entry's keys and the
+    // icons, which the Windows build uses too, are still checked below.
+#ifndef _WIN32
     const QString validate =
         QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     ASSERT_FALSE(validate.isEmpty()) << "scripts/install-deps.sh installs desktop-file-utils";
@@ -79,6 +82,7 @@ TEST(Desktop, TheDesktopEntryValidatesAndItsIconIsDrawnAtEachSize)
     ASSERT_TRUE(check.waitForFinished(30000)) << "desktop-file-validate did not finish";
     EXPECT_EQ(check.exitCode(), 0);
     EXPECT_EQ(check.readAll().toStdString(), "") << "no errors and no hints";
+#endif
 
     QFile file(entry);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -32,6 +32,9 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
+// The limits these tests put on the child (a memory cgroup, prlimit) are Linux's.
+#ifndef _WIN32
+
 // A big file that costs no disk (a hole), and two small files that differ.
 struct TMemoryFiles
 {
@@ -72,8 +75,6 @@ void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output)
         << "step 5, the comparison runs:\n"
         << said;
 }
-
-#ifndef _WIN32
 
 // A memory cgroup of its own below this process's, removed with the object. Dir() is
 // empty when the machine does not let the test make one; Why() then says why.
