@@ -11,6 +11,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -178,7 +179,11 @@ TEST(ProgramNavigation, F6BringsAFarDifferenceIntoBothPanesAndTheBarMarksAllThre
                      .split('\n')
                      .first();
         return !window.isEmpty();
-    })) << "the main window did not appear";
+    })) << "the main window did not appear; the program is "
+        << (program->state() == QProcess::NotRunning
+                ? "gone, exit code " + std::to_string(program->exitCode())
+                : std::string("still running"))
+        << ", its errors: " << program->readAllStandardError().toStdString();
     const QString win = QString::fromLatin1(window);
 
     // Only the main window, in two polls running: a load or a comparison (whose
