@@ -58,7 +58,6 @@ TBytePool::~TBytePool()
 
 void TBytePool::AddBlock()
 {
-    CheckMemoryBudget(2 * static_cast<std::int64_t>(kBlockBytes)); // a message, not a kill
     // Room in the lists first, so that nothing after the allocation can throw.
     FBlocks.reserve(FBlocks.size() + 1);
     if (FSpare) {
@@ -67,6 +66,8 @@ void TBytePool::AddBlock()
         return;
     }
     FChunks.reserve(FChunks.size() + 1);
+    // Only a new chunk takes memory: a message, not a kill, when it would run short.
+    CheckMemoryBudget(static_cast<std::int64_t>(kPairBytes));
     void* memory = TakeChunk();
     if (memory == nullptr) {
         throw std::bad_alloc();

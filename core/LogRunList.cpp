@@ -118,26 +118,6 @@ void TLogRunList::Push(const TLogEntry& entry)
     FRows += entry.Count;
 }
 
-bool TLogRunList::TryExtend(TLogKind kind, std::int64_t key, std::int64_t line)
-{
-    if (FBlocks.empty()) {
-        return false;
-    }
-    TBlock& b = *FBlocks.back();
-    TItem& item = b.Items[b.Count - 1];
-    const std::uint32_t count = item.KindCount & kCountMask;
-    if (item.KindCount >> kCountBits != static_cast<std::uint32_t>(kind) ||
-        WrapAdd(b.BaseKey, item.Key) != key ||
-        WrapAdd(WrapAdd(b.BaseLine, item.Line), count) != line || count == kMaxRunRows ||
-        std::int64_t{item.Line} + count >= std::numeric_limits<std::int32_t>::max()) {
-        return false;
-    }
-    ++item.KindCount;
-    ++b.Rows;
-    ++FRows;
-    return true;
-}
-
 std::int64_t TLogRunList::ExtendBy(TLogKind kind, std::int64_t key, std::int64_t line,
                                    std::int64_t rows)
 {
@@ -152,7 +132,7 @@ std::int64_t TLogRunList::ExtendBy(TLogKind kind, std::int64_t key, std::int64_t
         WrapAdd(WrapAdd(b.BaseLine, item.Line), count) != line) {
         return 0;
     }
-    // The limits of TryExtend: the run's length, and its last line's offset.
+    // A run's length is bounded, and so is its last line's 32-bit offset.
     const std::int64_t room = std::min<std::int64_t>(
         kMaxRunRows - count,
         std::int64_t{std::numeric_limits<std::int32_t>::max()} - item.Line - count);

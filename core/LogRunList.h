@@ -55,11 +55,9 @@ public:
     // The entry holding row (0 <= row < Rows()) and the row's place inside it.
     TLogEntry Find(std::int64_t row, std::int64_t& offset) const;
 
-    // Adds one row to the last entry if it is a run of this kind and key whose next
-    // line is `line`; false (nothing changed) otherwise.
-    bool TryExtend(TLogKind kind, std::int64_t key, std::int64_t line);
-    // The same for up to `rows` rows at once: adds as many as TryExtend calls for
-    // line, line + 1, ... would, and returns how many.
+    // Adds up to `rows` rows to the last entry if it is a run of this kind and key whose
+    // next line is `line`, as many as the run can still take; returns how many (0:
+    // nothing changed).
     std::int64_t ExtendBy(TLogKind kind, std::int64_t key, std::int64_t line, std::int64_t rows);
     // Adds an entry after the last one.
     void Push(const TLogEntry& entry);

@@ -64,6 +64,25 @@ struct TLogStore::TImpl
             FRuns.Push(TLogEntry::Text(AddText(std::exchange(FTail, QString()))));
         }
     }
+
+    // Records for `rows` lines from `line` on, under the last stamp: added to the last
+    // run while it takes them, then in new runs.
+    void AddRecords(TLogKind kind, std::int64_t line, std::int64_t rows)
+    {
+        while (rows > 0) {
+            std::int64_t taken = FRuns.ExtendBy(kind, FLastKey, line, rows);
+            if (taken == 0) {
+                TLogEntry e;
+                e.Kind = kind;
+                e.Line = line;
+                e.Key = FLastKey;
+                FRuns.Push(e);
+                taken = 1;
+            }
+            line += taken;
+            rows -= taken;
+        }
+    }
 };
 
 TLogStore::TLogStore() : FImpl(std::make_unique<TImpl>())
@@ -126,13 +145,7 @@ void TLogStore::AppendRecord(const TLogStamp& stamp, TLogKind kind, std::int64_t
         }
         d.EndTail();
     }
-    if (!d.FRuns.TryExtend(kind, d.FLastKey, line)) {
-        TLogEntry e;
-        e.Kind = kind;
-        e.Line = line;
-        e.Key = d.FLastKey;
-        d.FRuns.Push(e);
-    }
+    d.AddRecords(kind, line, 1);
     Touch();
 }
 
@@ -154,21 +167,7 @@ void TLogStore::AppendRecords(const TLogStamp& stamp, TLogKind kind, std::int64_
         }
         return;
     }
-    std::int64_t line = first + 1;
-    std::int64_t rows = count - 1;
-    while (rows > 0) {
-        std::int64_t taken = d.FRuns.ExtendBy(kind, d.FLastKey, line, rows);
-        if (taken == 0) {
-            TLogEntry e;
-            e.Kind = kind;
-            e.Line = line;
-            e.Key = d.FLastKey;
-            d.FRuns.Push(e);
-            taken = 1;
-        }
-        line += taken;
-        rows -= taken;
-    }
+    d.AddRecords(kind, first + 1, count - 1);
     Touch();
 }
 

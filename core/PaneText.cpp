@@ -161,11 +161,8 @@ TTextPos TPaneText::PosOf(std::int64_t position) const
 
 const std::uint8_t* TPaneText::DumpBytes(std::int64_t line) const
 {
-    if (line < 0 || line >= FLineCount) {
-        return nullptr;
-    }
-    const TSegment& seg = FSegments[SegmentOfLine(line)];
-    return seg.IsDump() ? PoolLine(seg.PoolFirst + line - seg.FirstLine) : nullptr;
+    std::int64_t lines = 0;
+    return DumpBytes(line, lines);
 }
 
 std::int64_t TPaneText::DumpRun(std::int64_t line) const
@@ -216,8 +213,8 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes = FPool.MemoryUsage() +
-                 static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
+    auto bytes =
+        FPool.MemoryUsage() + static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
     for (const TSegment& seg : FSegments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMessageBox>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -51,12 +50,21 @@ protected:
             return false; // the parent may have one
         }
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal),
-                           widget, QRect(), widget->toolTipDuration());
+        TApplication::ShowPlainTip(help->globalPos(), tip, widget, widget->toolTipDuration());
         return true;
     }
 };
+
 } // namespace
+
+void TApplication::ShowPlainTip(QPoint global, const QString& text, QWidget* owner, int msecs)
+{
+    // Escaped into rich text that may not wrap: plain text would be guessed at (and read
+    // as markup if it looked like it), and a tooltip breaks long lines otherwise.
+    QToolTip::showText(
+        global, QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
+        owner, QRect(), msecs);
+}
 
 TApplication::TApplication()
     : FInterval(std::chrono::milliseconds(10)), FLastPump(std::chrono::steady_clock::now())

@@ -17,6 +17,7 @@
 // One instance, created after QApplication and reached through `Application`.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <chrono>
@@ -26,6 +27,7 @@
 #include <vector>
 
 class QObject;
+class QWidget;
 
 class TApplication
 {
@@ -57,8 +59,7 @@ public:
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
 
     // Runs f; an escaping exception is shown, never rethrown.
-    template <class F>
-    void Guard(F&& f) noexcept
+    template <class F> void Guard(F&& f) noexcept
     {
         try {
             f();
@@ -67,8 +68,7 @@ public:
         }
     }
     // Calls an event handler when one is set, guarded: Fire(OnClick), Fire(OnDrop, p, k).
-    template <class F, class... Args>
-    void Fire(const F& handler, const Args&... args) noexcept
+    template <class F, class... Args> void Fire(const F& handler, const Args&... args) noexcept
     {
         Guard([&] {
             if (handler) {
@@ -84,6 +84,8 @@ public:
 
     // Replaces the error box (nullptr restores the real one); returns the previous one.
     static TErrorBox SetErrorBox(TErrorBox box);
+    // Shows a tooltip of plain text that does not wrap: nothing in it is read as markup.
+    static void ShowPlainTip(QPoint global, const QString& text, QWidget* owner, int msecs = -1);
 
 private:
     void Pump();

@@ -15,15 +15,6 @@ TViewEvents::TViewEvents(TTextView* view) : QObject(view), FView(view)
     view->viewport()->installEventFilter(this);
 }
 
-void TViewEvents::ShowTip(QPoint global, const QString& text, QWidget* owner)
-{
-    // Escaped into rich text that may not wrap: plain text would be guessed at (and
-    // read as markup if it looked like it), and a tooltip breaks long lines otherwise.
-    QToolTip::showText(
-        global, QStringLiteral("<p style='white-space:pre'>%1</p>").arg(text.toHtmlEscaped()),
-        owner);
-}
-
 bool TViewEvents::eventFilter(QObject* watched, QEvent* event)
 {
     const bool onViewport = watched == FView->viewport();
@@ -42,7 +33,7 @@ bool TViewEvents::eventFilter(QObject* watched, QEvent* event)
             if (text.isEmpty()) {
                 QToolTip::hideText();
             } else {
-                ShowTip(help->globalPos(), text, FView->viewport());
+                TApplication::ShowPlainTip(help->globalPos(), text, FView->viewport());
             }
             used = true;
         }

@@ -32,9 +32,6 @@ public:
     // The viewport is about to paint.
     std::function<void()> OnPaint;
 
-    // Shows a tooltip of plain text, on one line: nothing in it is read as markup.
-    static void ShowTip(QPoint global, const QString& text, QWidget* owner);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "DiffNavigator.h"
 
+#include "Application.h"
 #include "ContextMenu.h"
 #include "DumpAddress.h"
 #include "DumpFormat.h"
@@ -282,7 +283,7 @@ void TDiffNavigator::Notice(const QString& text)
                         ? static_cast<QWidget*>(FForm.RichEdit2)
                         : static_cast<QWidget*>(FForm.RichEdit1);
     const QPoint at = near->mapToGlobal(QPoint(near->width() / 3, near->height() / 2));
-    TViewEvents::ShowTip(at, text, near);
+    TApplication::ShowPlainTip(at, text, near);
 }
 
 std::uint64_t TDiffNavigator::MarksRevision() const

@@ -119,21 +119,19 @@ private:
 extern TForm1* Form1;
 
 // A long operation's busy state: shows its progress dialog and disables the main
-// window; on every way out (End, or the scope's end, an exception included) closes the
-// dialog and enables the window again, once.
+// window; at the scope's end, on every way out (an exception included), closes the
+// dialog and enables the window again.
 class TBusyScope
 {
 public:
     TBusyScope(TForm* dialog, TForm* window);
-    ~TBusyScope() { End(); }
+    ~TBusyScope();
     TBusyScope(const TBusyScope&) = delete;
     TBusyScope& operator=(const TBusyScope&) = delete;
-    void End() noexcept;
 
 private:
     TForm* FDialog;
     TForm* FWindow;
-    bool FEnded = false;
 };
 // Whether the last comparison found the files equal.
 extern bool FilesMatch;

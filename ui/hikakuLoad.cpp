@@ -17,12 +17,8 @@ TBusyScope::TBusyScope(TForm* dialog, TForm* window) : FDialog(dialog), FWindow(
     FWindow->SetEnabled(false);
 }
 
-void TBusyScope::End() noexcept
+TBusyScope::~TBusyScope()
 {
-    if (FEnded) {
-        return;
-    }
-    FEnded = true;
     FDialog->Close();
     FWindow->SetEnabled(true);
 }
@@ -164,7 +160,8 @@ void TForm1::FileOpen(const QString& fileName, int side)
         // window enabled, then the file logged.
         stream.reset();
     }
-    LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) + QStringLiteral("に設定しました。"));
+    LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) +
+            QStringLiteral("に設定しました。"));
     if (error) {
         std::rethrow_exception(error);
     }
