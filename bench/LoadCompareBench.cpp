@@ -14,6 +14,7 @@
 // Goals: at most 1.5 times cmp; pump gaps p99 <= 20 ms and max <= 50 ms; a stop ends
 // the operation within 50 ms.
 #include "Application.h"
+#include "BenchForms.h"
 #include "CompProgress.h"
 #include "Progress.h"
 #include "hikaku.h"
@@ -109,16 +110,6 @@ void DropFromCache(const QString& path)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
-}
-
-void FreshForms()
-{
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
 }
 
 // Gaps between real pumps, from the start of an operation on.
@@ -264,10 +255,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     QApplication qtApp(qtArgc, argv);
     TApplication app;
-    app.SetTitle(QStringLiteral("ラビッカ"));
-    TApplication::SetErrorBox([](const QString&, const QString& text) {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    });
+    PrepareBenchApplication(app);
 
     const qint64 size = sizeMiB << 20;
     const bool withChanges = sizeMiB < 1024;

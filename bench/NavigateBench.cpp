@@ -7,6 +7,7 @@
 // Goals: a jump at most 1 ms; the marks painted in at most 2 ms; the index at most 1%
 // of a comparison's time and a few KiB for the 300 MiB pair.
 #include "Application.h"
+#include "BenchForms.h"
 #include "CompProgress.h"
 #include "DiffNavigator.h"
 #include "MarkScrollBar.h"
@@ -27,16 +28,6 @@ namespace {
 
 constexpr std::int64_t kLines = std::int64_t{1} << 26; // 1 GiB of 16-byte lines
 constexpr std::int64_t kSpread = 1000;
-
-void FreshForms()
-{
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
-}
 
 // Both panes filled straight through their stores (as a load would), the right one
 // differing in one byte of every line for which `differs` says so.
@@ -253,10 +244,7 @@ int main(int argc, char** argv)
     }
     QApplication qtApp(argc, argv);
     TApplication app;
-    app.SetTitle(QStringLiteral("ラビッカ"));
-    TApplication::SetErrorBox([](const QString&, const QString& text) {
-        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
-    });
+    PrepareBenchApplication(app);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

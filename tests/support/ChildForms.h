@@ -1,8 +1,11 @@
 // For the small programs that tests run as child processes with the program's windows:
-// one line of output at a time, and the application object as start-up makes it.
+// one line of output at a time, and the application object and windows as start-up makes them.
 #pragma once
 
 #include "Application.h"
+#include "CompProgress.h"
+#include "Progress.h"
+#include "hikaku.h"
 
 #include <QApplication>
 #include <QString>
@@ -24,4 +27,13 @@ inline void PrepareChildApplication(TApplication& app)
     TApplication::SetErrorBox([](const QString& caption, const QString& text) {
         Say(QStringLiteral("error ") + caption + QLatin1Char('|') + text);
     });
+}
+
+// The program's three windows, made in start-up's order, with the main window shown.
+inline void MakeChildForms()
+{
+    Form1 = new TForm1();
+    Form2 = new TForm2();
+    Form3 = new TForm3();
+    Form1->show();
 }

@@ -25,10 +25,7 @@ int main(int argc, char* argv[])
     QApplication qtApp(argc, argv);
     TApplication app;
     PrepareChildApplication(app);
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
-    Form1->show();
+    MakeChildForms();
     Say(QStringLiteral("main %1").arg(Form1->winId()));
 
     QByteArray pending;

@@ -36,10 +36,7 @@ int main(int argc, char* argv[])
     }
     TApplication app;
     PrepareChildApplication(app);
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
-    Form1->show();
+    MakeChildForms();
     QApplication::processEvents();
 
     if (args.size() > 4 && args[4] == QLatin1String("wait")) {
