@@ -1,14 +1,12 @@
 // The real program on an Xvfb display: a pair with three differences far apart, F6,
 // and a screenshot that shows the differing line in both panes and the scroll bar's
 // marks. Every step waits for what it needs to see, never for a fixed time.
-#include "ChildProcess.h"
 #include "TestFiles.h"
+#include "XTools.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -17,18 +15,11 @@ namespace {
 
 constexpr int kDeadlineMs = 40000;
 
-// Polls until the condition holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& condition, int ms = kDeadlineMs)
+// Polls until the condition holds or the deadline passes. The polls stand apart far
+// enough that "the same in two polls" means settled.
+bool WaitFor(const std::function<bool()>& condition)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!condition()) {
-        if (waited.elapsed() > ms) {
-            return false;
-        }
-        QThread::msleep(150);
-    }
-    return true;
+    return WaitUntil(condition, kDeadlineMs, 150);
 }
 
 class TDesk
@@ -38,9 +29,7 @@ public:
 
     QByteArray Run(const QString& program, const QStringList& args) const
     {
-        TChild child(program, args, FEnv);
-        child->waitForFinished(15000);
-        return child->readAllStandardOutput().trimmed();
+        return RunTool(program, args, FEnv).trimmed();
     }
     QByteArray Xdotool(const QStringList& args) const { return Run(FXdotool, args); }
     QImage Shot(const QByteArray& window, const QString& path) const
@@ -59,8 +48,8 @@ public:
 
 private:
     QProcessEnvironment FEnv;
-    QString FXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    QString FImport = QStandardPaths::findExecutable(QStringLiteral("import"));
+    QString FXdotool = Tool("xdotool");
+    QString FImport = Tool("import");
 };
 
 bool IsRed(QRgb p)
@@ -150,7 +139,7 @@ TEST(ProgramNavigation, F6BringsAFarDifferenceIntoBothPanesAndTheBarMarksAllThre
 #ifdef _WIN32
     GTEST_SKIP() << "drives an X server, which Windows does not have";
 #endif
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()) {
+    if (Tool("Xvfb").isEmpty()) {
         GTEST_SKIP() << "needs Xvfb";
     }
     QTemporaryDir dir;

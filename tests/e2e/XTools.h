@@ -18,8 +18,9 @@ inline QByteArray RunTool(const QString& program, const QStringList& args,
     return child->readAllStandardOutput();
 }
 
-// Polls condition until it holds or ms milliseconds have passed; true if it held.
-inline bool WaitUntil(const std::function<bool()>& condition, int ms = 30000)
+// Polls condition every pollMs until it holds or ms milliseconds have passed; true if
+// it held.
+inline bool WaitUntil(const std::function<bool()>& condition, int ms = 30000, int pollMs = 50)
 {
     QElapsedTimer waited;
     waited.start();
@@ -30,7 +31,7 @@ inline bool WaitUntil(const std::function<bool()>& condition, int ms = 30000)
         if (waited.elapsed() > ms) {
             return false;
         }
-        QThread::msleep(50);
+        QThread::msleep(static_cast<unsigned long>(pollMs));
     }
 }
 
