@@ -2,7 +2,8 @@
 # Installs the Debian packages that building, running and testing need.
 # Does nothing (and needs no network) when every package is already present.
 # `install-deps.sh fuzz` also installs clang and its libFuzzer and sanitizer runtimes,
-# which only fuzz/run needs.
+# which only fuzz/run needs; `install-deps.sh windows` also installs mingw-w64, wine and
+# what else the Windows cross-build, its package and its tests need (scripts/windows.sh).
 set -euo pipefail
 
 packages=(
@@ -13,9 +14,13 @@ packages=(
   xvfb xauth xdotool imagemagick desktop-file-utils
   libxcb1-dev openbox x11-utils
 )
-if [ "${1:-}" = fuzz ]; then
-  packages+=(clang-14 libclang-rt-14-dev llvm-14)
-fi
+case "${1:-}" in
+  fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
+  windows)
+    packages+=(googletest g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
+               wine wine64 zip)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -47,27 +47,7 @@ EOF
 fi
 
 # --- Debian packages --------------------------------------------------------------------
-packages=(
-  cmake ninja-build qt6-base-dev qt6-base-dev-tools googletest
-  g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
-  wine wine64 qt6-translations-l10n zip
-)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "windows: missing packages: ${missing[*]}; run as root or install them" >&2
-    exit 1
-  fi
-  say "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$top/scripts/install-deps.sh" windows
 
 toolchain="$qt_dir/mingw-toolchain.cmake"
 qt="$build/third_party/qt6-mingw"
