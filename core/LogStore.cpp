@@ -79,8 +79,10 @@ struct TLogStore::TImpl
                 FRuns.Push(e);
                 taken = 1;
             }
-            line += taken;
             rows -= taken;
+            if (rows > 0) {
+                line += taken; // never past the last line asked for, which may be the largest
+            }
         }
     }
 };
