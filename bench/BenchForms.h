@@ -1,0 +1,29 @@
+// For the benchmarks that drive the program's windows offscreen: the application object
+// as start-up makes it (error boxes said on standard error, never waited on), and the
+// three windows made anew for each run.
+#pragma once
+
+#include "Application.h"
+#include "CompProgress.h"
+#include "Progress.h"
+#include "hikaku.h"
+
+#include <cstdio>
+
+inline void PrepareBenchApplication(TApplication& app)
+{
+    app.SetTitle(QStringLiteral("ラビッカ"));
+    TApplication::SetErrorBox([](const QString&, const QString& text) {
+        std::fprintf(stderr, "error box: %s\n", qPrintable(text));
+    });
+}
+
+inline void FreshForms()
+{
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    Form1 = new TForm1();
+    Form2 = new TForm2();
+    Form3 = new TForm3();
+}
