@@ -7,8 +7,8 @@
 #include <limits>
 
 TBufFileStream::TBufFileStream(const QString& fileName, std::uint16_t mode,
-                               std::uint8_t bufSizeKB)
-    : TFileStream(fileName, mode), FBufSize(static_cast<std::int32_t>(bufSizeKB) << 10)
+                               std::uint8_t bufSizeKB, const TFileStream* heldBy)
+    : TFileStream(fileName, mode, heldBy), FBufSize(static_cast<std::int32_t>(bufSizeKB) << 10)
 {
     // for-overwrite: the buffer's contents are never read before a fill writes them.
     if (FBufSize > 0) {
@@ -24,6 +24,16 @@ void TBufFileStream::Fill()
 }
 
 std::int32_t TBufFileStream::Read(void* buffer, std::int32_t count)
+{
+    const std::uint8_t* data = nullptr;
+    const std::int32_t n = ReadView(data, count);
+    if (n > 0) {
+        std::memcpy(buffer, data, static_cast<size_t>(n));
+    }
+    return n;
+}
+
+std::int32_t TBufFileStream::ReadView(const std::uint8_t*& data, std::int32_t count)
 {
     if (count > FBufSize) {
         throw Exception(QStringLiteral("バッファの大きさを越えています。"));
@@ -49,7 +59,7 @@ std::int32_t TBufFileStream::Read(void* buffer, std::int32_t count)
         }
     }
     const std::int32_t n = std::min(count, FBufCount - FBufPos);
-    std::memcpy(buffer, FBuffer.get() + FBufPos, static_cast<size_t>(n));
+    data = FBuffer.get() + FBufPos;
     FBufPos += n;
     FPosition += n;
     return n;

@@ -21,12 +21,16 @@
 class TBufFileStream : public TFileStream
 {
 public:
-    TBufFileStream(const QString& fileName, std::uint16_t mode, std::uint8_t bufSizeKB);
+    TBufFileStream(const QString& fileName, std::uint16_t mode, std::uint8_t bufSizeKB,
+                   const TFileStream* heldBy = nullptr);
     ~TBufFileStream() override;
 
     // Copies up to count bytes from the logical position on; returns how many, 0 at
     // the end of the file. A negative count returns 0 and changes nothing.
     std::int32_t Read(void* buffer, std::int32_t count) override;
+    // Read without the copy: `data` is set to the bytes in the stream's own buffer,
+    // valid until the next call on the stream.
+    std::int32_t ReadView(const std::uint8_t*& data, std::int32_t count);
     // Straight to the file at the handle's position; the buffer is left as it is.
     std::int32_t Write(const void* buffer, std::int32_t count) override;
     // Origin 1 counts from the logical position, not the handle's. Discards the

@@ -30,6 +30,11 @@ void WriteDumpCells(char16_t* out, const std::uint8_t* bytes, int n)
     }
 }
 
+QString UnreadableDumpText()
+{
+    return QStringLiteral("?? ").repeated(kDumpBytesPerLine);
+}
+
 QString DumpText(const std::uint8_t* bytes, int n)
 {
     QString s(3 * n, Qt::Uninitialized);

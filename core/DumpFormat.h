@@ -62,6 +62,9 @@ private:
 
 // The dump text of n bytes (0 to 16): "4D 5A 90 00 " for 4D 5A 90 00.
 QString DumpText(const std::uint8_t* bytes, int n);
+// A full line whose bytes the file no longer holds as loaded: 16 cells of "?? ", which
+// no byte gives.
+QString UnreadableDumpText();
 
 // Writes the 3*n characters of n bytes' cells to out (which must have room).
 void WriteDumpCells(char16_t* out, const std::uint8_t* bytes, int n);

@@ -1,5 +1,7 @@
 #include "MemoryBudget.h"
 
+std::function<void()> PaneBlockAllocationHook;
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>

@@ -22,6 +22,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 class TMemoryBudget
@@ -52,3 +53,8 @@ inline void CheckMemoryBudget(std::int64_t bytes)
 {
     TMemoryBudget::Process().Take(bytes);
 }
+
+// Called before a pane takes memory for another block of a file (1 MiB of bytes kept, or
+// the record of 1 MiB read in place): a test seam that may throw std::bad_alloc to show
+// how running out of memory during a load is handled.
+extern std::function<void()> PaneBlockAllocationHook;

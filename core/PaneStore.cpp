@@ -151,6 +151,28 @@ void TPaneStore::AddDumps(std::int64_t lines)
     }
 }
 
+void TPaneStore::SetFile(std::shared_ptr<TFileBytes> file)
+{
+    FImpl->Text.SetFile(std::move(file));
+}
+
+const std::shared_ptr<TFileBytes>& TPaneStore::File() const
+{
+    return FImpl->Text.File();
+}
+
+void TPaneStore::AddFileDumps(std::int64_t lines)
+{
+    // The file's lines are counted as the pool's are; only where their bytes are differs.
+    AddDumps(lines);
+}
+
+void TPaneStore::SetCellMask(std::int64_t row, TCellMask mask)
+{
+    FImpl->Colours.SetMask(row, mask.Bits);
+    Touch();
+}
+
 void TPaneStore::Clear()
 {
     FImpl->Text.Clear();

@@ -6,6 +6,10 @@
 // their text is made on demand; every other line is plain text. Editing a line turns
 // just that line into plain text.
 //
+// A pane that shows a regular file keeps none of its bytes: SetFile hands it the open
+// file, and AddFileDumps appends the file's lines, which are read from the file when
+// they are needed (see TFileBytes).
+//
 // Character positions are 64-bit and count every line break as two characters. Line
 // i of an untouched dump therefore starts at 50*i.
 //
@@ -19,10 +23,13 @@
 // Not thread-safe; owned by its view.
 #pragma once
 
+#include "DumpFormat.h"
 #include "TextDocument.h"
 
 #include <cstdint>
 #include <memory>
+
+class TFileBytes;
 
 class TPaneStore : public TTextDocument
 {
@@ -54,7 +61,15 @@ public:
     // when the text limit would be passed, the lines that fit are appended and then
     // EOutOfResources is raised.
     void AddDumps(std::int64_t lines);
-    // Empties text and colours. The text limit stays.
+    // Dump lines from now on come from this file (only on an empty store); the store
+    // keeps it open until Clear.
+    void SetFile(std::shared_ptr<TFileBytes> file);
+    const std::shared_ptr<TFileBytes>& File() const;
+    // Appends the file's next `lines` full dump lines, as AddDumps does with the bytes
+    // that DumpRoom gave: when the text limit would be passed, the lines that fit are
+    // appended and then EOutOfResources is raised.
+    void AddFileDumps(std::int64_t lines);
+    // Empties text and colours and lets the file go. The text limit stays.
     void Clear();
 
     // --- Character positions ---
@@ -70,6 +85,9 @@ public:
     // to the end of the text (a negative start counts as 0; a non-positive length
     // colours nothing). Colouring line breaks has no visible effect and need not be kept.
     void SetColor(std::int64_t start, std::int64_t length, TColor colour);
+    // Colours row `row` by its cells, as SetColor over each of its 16 cells would; only
+    // for a row of 48 characters.
+    void SetCellMask(std::int64_t row, TCellMask mask);
     // The colour of the character at a position (clDefault for a break or past the end).
     TColor ColorAt(std::int64_t position) const;
 

@@ -1,6 +1,7 @@
 #include "PaneText.h"
 
 #include "DumpFormat.h"
+#include "MemoryBudget.h"
 #include "RangeLookup.h"
 
 #include <algorithm>
@@ -19,10 +20,27 @@ std::int64_t LineChars(const QString& s)
 }
 } // namespace
 
-std::function<void()> PaneBlockAllocationHook;
 
 TPaneText::TPaneText() = default;
 TPaneText::~TPaneText() = default;
+
+void TPaneText::SetFile(std::shared_ptr<TFileBytes> file)
+{
+    FFile = std::move(file);
+}
+
+const std::uint8_t* TPaneText::PoolLine(std::int64_t index, std::int64_t& lines) const
+{
+    if (FFile) {
+        std::int64_t count = 0;
+        const std::uint8_t* p = FFile->Bytes(index * kDumpBytesPerLine, count);
+        lines = p != nullptr ? count / kDumpBytesPerLine : 0;
+        return p;
+    }
+    lines = kBlockLines - (index & (kBlockLines - 1));
+    return FPool.Block(static_cast<std::size_t>(index >> kBlockShift)) +
+           (index & (kBlockLines - 1)) * 16;
+}
 
 void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
@@ -103,7 +121,9 @@ QString TPaneText::RowText(std::int64_t row) const
     const TSegment& seg = FSegments[SegmentOfLine(row)];
     const std::int64_t offset = row - seg.FirstLine;
     if (seg.IsDump()) {
-        return DumpText(PoolLine(seg.PoolFirst + offset), kDumpBytesPerLine);
+        std::int64_t lines = 0;
+        const std::uint8_t* bytes = PoolLine(seg.PoolFirst + offset, lines);
+        return bytes != nullptr ? DumpText(bytes, kDumpBytesPerLine) : UnreadableDumpText();
     }
     return seg.Text[static_cast<std::size_t>(offset)];
 }
@@ -185,8 +205,10 @@ const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines)
         return nullptr;
     }
     const std::int64_t index = seg.PoolFirst + line - seg.FirstLine;
-    lines = std::min(seg.FirstLine + seg.Lines - line, kBlockLines - (index & (kBlockLines - 1)));
-    return PoolLine(index);
+    std::int64_t together = 0;
+    const std::uint8_t* bytes = PoolLine(index, together);
+    lines = std::min(seg.FirstLine + seg.Lines - line, together);
+    return bytes;
 }
 
 void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows)
@@ -204,6 +226,7 @@ void TPaneText::Clear()
 {
     std::vector<TSegment>().swap(FSegments);
     FPool.Clear();
+    FFile.reset();
     FPoolLines = 0;
     FLineCount = 0;
     FLinesChars = 0;

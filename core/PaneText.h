@@ -8,6 +8,11 @@
 // (64-bit), so a row or a position is found by a binary search, and the segment of the
 // previous lookup is tried first so that walking rows in order costs O(1) each.
 //
+// A pane that shows a regular file keeps no bytes at all: its dump lines are the file's
+// lines, read from the file (TFileBytes) when they are needed, and the pool stays empty.
+// Bytes that the file no longer holds as loaded show as cells of "??", which no byte
+// gives, and are no untouched dump line for the comparison.
+//
 // The pool only grows until Clear: a dump line that is edited becomes a text line and
 // its 16 bytes stay unused in the pool. Not thread-safe.
 #pragma once
@@ -15,6 +20,7 @@
 #include "TextDocument.h"
 
 #include "BytePool.h"
+#include "FileBytes.h"
 
 #include <QString>
 #include <cstdint>
@@ -22,9 +28,6 @@
 #include <memory>
 #include <vector>
 
-// Called before every new block of dump bytes is taken: a test seam that may throw
-// std::bad_alloc to show how running out of memory during a load is handled.
-extern std::function<void()> PaneBlockAllocationHook;
 
 class TPaneText
 {
@@ -47,8 +50,13 @@ public:
     // of memory (std::bad_alloc) changes nothing. `lines` is set to the room given.
     std::uint8_t* DumpRoom(std::int64_t& lines);
     // Appends `lines` full dump lines whose bytes were written at DumpRoom's place,
-    // as that many AppendDump calls would (no more than the room it gave).
+    // as that many AppendDump calls would (no more than the room it gave); with a file,
+    // the file's next `lines` lines, which its load has read.
     void AppendDumps(std::int64_t lines);
+    // From now on dump lines are the lines of this file, by position: line k of the
+    // file's dump is its bytes 16*k to 16*k + 15. Only while no dump line is kept.
+    void SetFile(std::shared_ptr<TFileBytes> file);
+    const std::shared_ptr<TFileBytes>& File() const noexcept { return FFile; }
     // Appends a line of text (which holds no break) after the lines.
     void AppendLine(QString line);
     // Ends the tail with a break: it becomes the last line and the tail is empty.
@@ -97,16 +105,15 @@ private:
 
     std::size_t SegmentOfLine(std::int64_t line) const;
     std::size_t SegmentOfChar(std::int64_t position) const;
-    const std::uint8_t* PoolLine(std::int64_t index) const
-    {
-        return FPool.Block(static_cast<std::size_t>(index >> kBlockShift)) +
-               (index & (kBlockLines - 1)) * 16;
-    }
+    // Dump line `index` and, in `lines`, how many after it lie with it in memory;
+    // nullptr when the file no longer holds it as loaded.
+    const std::uint8_t* PoolLine(std::int64_t index, std::int64_t& lines) const;
     std::size_t Split(std::int64_t line);
     void ReplaceLines(std::int64_t first, std::int64_t end, std::vector<QString> lines);
 
     std::vector<TSegment> FSegments;
     TBytePool FPool;
+    std::shared_ptr<TFileBytes> FFile;
     std::int64_t FPoolLines = 0;
     std::int64_t FLineCount = 0;
     std::int64_t FLinesChars = 0;

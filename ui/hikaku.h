@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <memory>
 
+class QFileSystemWatcher;
 class QFrame;
+class TFileBytes;
 class TAlignLayout;
 class TDiffNavigator;
 class TDropFileTarget;
@@ -114,6 +116,17 @@ public:
 private:
     void SetUpNavigation();
     std::unique_ptr<TDiffNavigator> FNavigator;
+
+    // --- Files that change after their load ---
+public:
+    // Looks out for the side's file changing now that its pane shows it (nothing when
+    // the pane keeps its bytes itself).
+    void WatchFile(int side);
+
+private:
+    void FileMayHaveChanged(const QString& path);
+    void ReportChange(int side, std::weak_ptr<TFileBytes> file);
+    QFileSystemWatcher* FWatcher = nullptr;
 };
 
 extern TForm1* Form1;

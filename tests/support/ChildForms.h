@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "Progress.h"
+#include "QuestionBox.h"
 #include "hikaku.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@ inline void PrepareChildApplication(TApplication& app)
     app.SetTitle(QStringLiteral("ラビッカ"));
     TApplication::SetErrorBox([](const QString& caption, const QString& text) {
         Say(QStringLiteral("error ") + caption + QLatin1Char('|') + text);
+    });
+    SetQuestionBox([](const QString& caption, const QString& text) {
+        Say(QStringLiteral("question ") + caption + QLatin1Char('|') + text);
+        return false;
     });
 }
 

@@ -3,6 +3,7 @@
 // pumping so that tests are deterministic, and the error box replaced by a recorder.
 #include "Application.h"
 #include "QtTestMain.h"
+#include "QuestionBox.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -11,6 +12,12 @@ QStringList& RecordedErrors()
 {
     static QStringList errors;
     return errors;
+}
+
+QStringList& RecordedQuestions()
+{
+    static QStringList questions;
+    return questions;
 }
 
 int main(int argc, char** argv)
@@ -24,6 +31,10 @@ int main(int argc, char** argv)
     app.SetPumpInterval(std::chrono::milliseconds(0));
     TApplication::SetErrorBox([](const QString& caption, const QString& text) {
         RecordedErrors().append(caption + QLatin1Char('|') + text);
+    });
+    SetQuestionBox([](const QString& caption, const QString& text) {
+        RecordedQuestions().append(caption + QLatin1Char('|') + text);
+        return false;
     });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

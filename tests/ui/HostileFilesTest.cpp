@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "DumpFormat.h"
 #include "FormsFixture.h"
-#include "PaneText.h"
+#include "MemoryBudget.h"
 #include "ParamName.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
@@ -206,8 +206,12 @@ TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
         Application->SetOnPump(nullptr);
         EXPECT_TRUE(RecordedErrors().isEmpty());
         EXPECT_EQ(Form1->RichEdit1->Store().Count(), row.Lines);
+        // The pane reads its file where it lies: bytes that the file no longer holds as
+        // they were read show as marks, never as other bytes.
         EXPECT_EQ(Form1->RichEdit1->Store().Line(1),
-                  DumpText(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 16, 16));
+                  row.Lines == 1025
+                      ? UnreadableDumpText()
+                      : DumpText(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 16, 16));
         EXPECT_EQ(Panel(1), QStringLiteral("File1:Size=20000Byte"));
         EXPECT_TRUE(Form1->Enabled());
     }

@@ -1,0 +1,171 @@
+#include "DumpComparer.h"
+
+#include "DiffIndex.h"
+#include "DumpFormat.h"
+#include "PaneStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+// Cell j of a line: its three characters, or fewer (or none) past the line's end.
+QStringView Cell(const QString& line, int j)
+{
+    return QStringView(line).mid(std::min<qsizetype>(kDumpCellChars * j, line.size()),
+                                 kDumpCellChars);
+}
+
+// Line i of both panes: untouched dump lines are compared by their bytes, which gives
+// the same answer as their texts.
+struct TLinePair
+{
+    const std::uint8_t* LeftBytes;
+    const std::uint8_t* RightBytes;
+    QString LeftText;
+    QString RightText;
+    bool Texts = false;
+
+    TLinePair(const TPaneStore& left, const TPaneStore& right, std::int64_t i)
+        : LeftBytes(left.DumpBytes(i)), RightBytes(right.DumpBytes(i))
+    {
+        if (LeftBytes == nullptr || RightBytes == nullptr) {
+            LeftText = left.Line(i);
+            RightText = right.Line(i);
+            Texts = true;
+        }
+    }
+    bool Equal() const
+    {
+        return Texts ? LeftText == RightText
+                     : std::memcmp(LeftBytes, RightBytes, kDumpBytesPerLine) == 0;
+    }
+    bool CellEqual(int j) const
+    {
+        return Texts ? Cell(LeftText, j) == Cell(RightText, j) : LeftBytes[j] == RightBytes[j];
+    }
+};
+} // namespace
+
+TDumpComparer::TDumpComparer(const TPaneStore& left, TPaneStore& right, TDiffIndex& index)
+    : FLeft(left), FRight(right), FIndex(index)
+{}
+
+bool TDumpComparer::Done() const
+{
+    return FLine >= FLeft.Count();
+}
+
+bool TDumpComparer::Match() const
+{
+    return FMatch && !(Done() && FRight.Count() > FLeft.Count());
+}
+
+std::int64_t TDumpComparer::Run(std::int64_t most)
+{
+    const std::int64_t last = FLeft.Count() - 1;
+    if (FLine > last) {
+        return 0;
+    }
+    const std::int64_t run = most > 1 ? AgreeingRun(FLine, std::min(most, last - FLine)) : 0;
+    if (run > 0) {
+        AgreeingLines(FLine, run);
+        FLine += run;
+        return run;
+    }
+    CompareLine(FLine);
+    ++FLine;
+    return 1;
+}
+
+void TDumpComparer::Colour(std::int64_t start, std::int64_t length, TColor colour)
+{
+    // As a selection would be: its start cut to the text, its length to what follows.
+    const std::int64_t total = FRight.TextLength();
+    FSelStart = std::clamp<std::int64_t>(start, 0, total);
+    FSelLength = std::clamp<std::int64_t>(length, 0, total - FSelStart);
+    FRight.SetColor(FSelStart, FSelLength, colour);
+}
+
+void TDumpComparer::CompareLine(std::int64_t i)
+{
+    const TLinePair pair(FLeft, FRight, i);
+    const std::int64_t at = kDumpLineStride * i;
+    // Row i is where its cells are taken to be, and holds them all: one mask says it.
+    const bool inPlace = FRight.RowLength(i) == kDumpLineChars && FRight.PositionOf({i, 0}) == at;
+    if (pair.Equal()) {
+        if (inPlace) {
+            FRight.SetCellMask(i, TCellMask::Whole(clBlue));
+            FSelStart = at;
+            FSelLength = kDumpLineChars;
+        } else {
+            Colour(at, kDumpLineChars, clBlue);
+        }
+        if (Log) {
+            Log(TLogKind::LineAgree, i, 1);
+        }
+        return;
+    }
+    if (Log) {
+        Log(TLogKind::LineDiffer, i, 1);
+    }
+    FIndex.Record(i);
+    FMatch = false;
+    if (inPlace) {
+        TCellMask mask;
+        for (int j = 0; j < kDumpBytesPerLine; ++j) {
+            mask.Set(j, j + 1, pair.CellEqual(j) ? clBlue : clRed);
+        }
+        FRight.SetCellMask(i, mask);
+        FSelStart = at + kDumpCellChars * (kDumpBytesPerLine - 1);
+        FSelLength = kDumpCellChars;
+        return;
+    }
+    for (int j = 0; j < kDumpBytesPerLine; ++j) {
+        Colour(at + kDumpCellChars * j, kDumpCellChars, pair.CellEqual(j) ? clBlue : clRed);
+    }
+}
+
+// `count` agreeing dump lines from i on: one blue range and one run of entries, leaving
+// the selection where colouring the last of them alone leaves it.
+void TDumpComparer::AgreeingLines(std::int64_t i, std::int64_t count)
+{
+    Colour(kDumpLineStride * i, kDumpLineStride * (count - 1) + kDumpLineChars, clBlue);
+    FSelStart = kDumpLineStride * (i + count - 1);
+    FSelLength = kDumpLineChars;
+    if (Log) {
+        Log(TLogKind::LineAgree, i, count);
+    }
+}
+
+// How many lines from i on, at most `most`, agree as untouched full dump lines on both
+// sides, compared by their bytes. Only where the right pane's line i starts at its dump
+// position, so that colouring them as one range colours exactly the characters that
+// colouring them one by one would.
+std::int64_t TDumpComparer::AgreeingRun(std::int64_t i, std::int64_t most) const
+{
+    if (most <= 0 || FRight.PositionOf({i, 0}) != kDumpLineStride * i) {
+        return 0;
+    }
+    std::int64_t done = 0;
+    while (done < most) {
+        std::int64_t leftLines = 0;
+        std::int64_t rightLines = 0;
+        const std::uint8_t* l = FLeft.DumpBytes(i + done, leftLines);
+        const std::uint8_t* r = FRight.DumpBytes(i + done, rightLines);
+        if (l == nullptr || r == nullptr) {
+            break;
+        }
+        const std::int64_t n = std::min({leftLines, rightLines, most - done});
+        if (std::memcmp(l, r, static_cast<std::size_t>(kDumpBytesPerLine * n)) == 0) {
+            done += n;
+            continue;
+        }
+        std::int64_t k = 0;
+        while (std::memcmp(l + kDumpBytesPerLine * k, r + kDumpBytesPerLine * k,
+                           kDumpBytesPerLine) == 0) {
+            ++k;
+        }
+        return done + k;
+    }
+    return done;
+}

@@ -1,0 +1,60 @@
+// TDumpComparer: two dump panes compared line by line, in steps that the caller runs
+// between pumps of the event loop.
+//
+// Line i of the left pane is compared with line i of the right pane (an empty line when
+// the right has none) as text; untouched dump lines by their bytes, which gives the same
+// answer. Lines that agree are coloured blue over their 48 characters and logged as
+// agreeing; a line that differs is logged, recorded in the difference index, and each of
+// its 16 cells in the right pane coloured red where the cells' texts differ and blue where
+// they agree. Colours go where the characters 50*i and 50*i + 3*j of the right pane are,
+// as if every line before were a full dump line: where that is row i of 48 characters,
+// as one cell mask; elsewhere through the pane's character positions. Runs of agreeing
+// untouched dump lines are compared by memcmp and coloured and logged as one run.
+//
+// The left pane's line count is read anew before every line. The last line of the left
+// pane always goes the line-by-line way (it may be short). No GUI: log entries go to Log.
+#pragma once
+
+#include "LogStore.h"
+
+#include <cstdint>
+#include <functional>
+
+class TDiffIndex;
+class TPaneStore;
+
+class TDumpComparer
+{
+public:
+    TDumpComparer(const TPaneStore& left, TPaneStore& right, TDiffIndex& index);
+
+    // Entries of `count` lines from `line` on, all of one kind.
+    std::function<void(TLogKind kind, std::int64_t line, std::int64_t count)> Log;
+
+    // Compares up to `most` lines (at least one while any is left); returns how many.
+    std::int64_t Run(std::int64_t most);
+    bool Done() const;
+    // Lines compared so far.
+    std::int64_t Position() const noexcept { return FLine; }
+    // No line compared so far differed, and (once Done) the right pane holds no lines
+    // past the left's.
+    bool Match() const;
+    // The characters of the right pane that the last colouring selected: a run's last
+    // line, a differing line's last cell. Length 0 before the first line.
+    std::int64_t SelStart() const noexcept { return FSelStart; }
+    std::int64_t SelLength() const noexcept { return FSelLength; }
+
+private:
+    void CompareLine(std::int64_t i);
+    void AgreeingLines(std::int64_t i, std::int64_t count);
+    std::int64_t AgreeingRun(std::int64_t i, std::int64_t most) const;
+    void Colour(std::int64_t start, std::int64_t length, TColor colour);
+
+    const TPaneStore& FLeft;
+    TPaneStore& FRight;
+    TDiffIndex& FIndex;
+    std::int64_t FLine = 0;
+    bool FMatch = true;
+    std::int64_t FSelStart = 0;
+    std::int64_t FSelLength = 0;
+};
