@@ -1,7 +1,7 @@
-// A file larger than the memory the program may take, in a process of its own under a
-// real limit (a memory cgroup, an address-space limit): the load ends with the
-// out-of-memory message, the process lives, and afterwards the real open dialog opens,
-// two small files load and their comparison runs.
+// A pair of files larger than the memory the program may take, in a process of its own
+// under a real limit (a memory cgroup, an address-space limit): both load and compare
+// completely, an edit works, and afterwards the real open dialog opens, two small files
+// load and their comparison runs.
 #include "ChildProcess.h"
 #include "TestFiles.h"
 
@@ -35,19 +35,34 @@ constexpr bool kSanitized = false;
 // The limits these tests put on the child (a memory cgroup, prlimit) are Linux's.
 #ifndef _WIN32
 
-// A big file that costs no disk (a hole), and two small files that differ.
+// Two big files that cost little disk (holes with some data spread over them) and differ
+// in five bytes, and two small files that differ.
 struct TMemoryFiles
 {
     QTemporaryDir Dir;
-    QString Big = Dir.filePath(QStringLiteral("big.bin"));
+    QString BigLeft = Dir.filePath(QStringLiteral("big-left.bin"));
+    QString BigRight = Dir.filePath(QStringLiteral("big-right.bin"));
     QString Left = Dir.filePath(QStringLiteral("left.bin"));
     QString Right = Dir.filePath(QStringLiteral("right.bin"));
 
     explicit TMemoryFiles(qint64 bigSize)
     {
-        QFile big(Big);
-        if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize)) {
-            ADD_FAILURE() << "cannot make the big file";
+        const QByteArray data = PatternBytes(64 * 1024, 4);
+        for (const QString& name : {BigLeft, BigRight}) {
+            QFile big(name);
+            if (!big.open(QIODevice::WriteOnly) || !big.resize(bigSize)) {
+                ADD_FAILURE() << "cannot make the big file";
+            }
+            for (qint64 at = 0; at < bigSize; at += 512 * MiB) {
+                big.seek(at);
+                big.write(data);
+            }
+            if (name == BigRight) {
+                for (int k = 1; k <= 5; ++k) {
+                    big.seek(bigSize / 6 * k + 7);
+                    big.write("\x5A", 1);
+                }
+            }
         }
         WriteFile(Left, PatternBytes(100, 1));
         WriteFile(Right, PatternBytes(100, 2));
@@ -55,20 +70,23 @@ struct TMemoryFiles
 };
 
 // Waits for the child to end and checks each step it reports; names the missing step.
-void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output)
+void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output, qint64 bigSize)
 {
-    const bool ended = WaitForOutput(child, output, "verdict ", 120000);
-    child.waitForFinished(30000);
+    const bool ended = WaitForOutput(child, output, "verdict ", 270000);
+    child.waitForFinished(20000);
     output += child.readAllStandardOutput();
     const std::string said = output.toStdString() + child.readAllStandardError().toStdString();
-    ASSERT_TRUE(ended) << "the child did not reach the comparison; it said:\n" << said;
+    ASSERT_TRUE(ended) << "the child did not reach the last comparison; it said:\n" << said;
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << "killed:\n" << said;
     EXPECT_EQ(child.exitCode(), 0) << said;
-    EXPECT_TRUE(
-        output.contains(QStringLiteral("error ラビッカ|メモリが不足しています.\n").toUtf8()))
-        << "step 1, the load ends with the message:\n"
+    EXPECT_FALSE(output.contains("error ")) << "no error box:\n" << said;
+    const QString lines = QString::number(bigSize / 16 + 1);
+    EXPECT_TRUE(output.contains(QStringLiteral("big lines=%1 %1 differing=5 ２つのファイルは不一致です。\n")
+                                    .arg(lines)
+                                    .toUtf8()))
+        << "step 1, the big pair loads and compares completely:\n"
         << said;
-    EXPECT_TRUE(output.contains("alive lines=")) << "step 2, the process lives:\n" << said;
+    EXPECT_TRUE(output.contains("edited ZZ 00 \n")) << "step 2, an edit far in:\n" << said;
     EXPECT_EQ(output.count("dialog\n"), 2) << "step 3, the real open dialog opens:\n" << said;
     EXPECT_TRUE(output.contains("loaded 7 7\n")) << "step 4, both small files load:\n" << said;
     EXPECT_TRUE(output.contains(QStringLiteral("verdict ２つのファイルは不一致です。").toUtf8()))
@@ -142,24 +160,30 @@ private:
     QString FWhy;
 };
 
-TEST(MemoryLimit, ALoadPastACgroupLimitEndsWithTheMessageAndTheProgramGoesOn)
+// The files are read where they lie, so a pair far larger than the memory the program may
+// take loads and compares completely.
+TEST(MemoryLimit, APairPastACgroupLimitLoadsAndComparesCompletely)
 {
-    TMemoryCgroup cgroup(768 * MiB);
+    TMemoryCgroup cgroup(2048 * MiB);
     if (cgroup.Dir().isEmpty()) {
         GTEST_SKIP() << "a memory cgroup is needed: " << cgroup.Why().toStdString();
     }
-    TMemoryFiles files(4096 * MiB);
+    // Under the address sanitizer every byte read costs several times more: a smaller
+    // pair, still well past the limit, keeps the test within its time.
+    const qint64 size = (kSanitized ? 3072 : 8192) * MiB;
+    TMemoryFiles files(size);
     // The shell joins the cgroup, then becomes the child, so all its memory is charged there.
     TChild child(QStringLiteral("/bin/sh"),
                  {QStringLiteral("-c"),
                   QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
-                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.Big, files.Left, files.Right},
+                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
+                  files.Right},
                  QProcessEnvironment::systemEnvironment());
     QByteArray output;
-    ExpectTheChildLivedThrough(*child, output);
+    ExpectTheChildLivedThrough(*child, output, size);
 }
 
-TEST(MemoryLimit, ALoadPastAnAddressSpaceLimitEndsWithTheMessageAndTheProgramGoesOn)
+TEST(MemoryLimit, APairPastAnAddressSpaceLimitLoadsAndComparesCompletely)
 {
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
     if (prlimit.isEmpty()) {
@@ -169,9 +193,10 @@ TEST(MemoryLimit, ALoadPastAnAddressSpaceLimitEndsWithTheMessageAndTheProgramGoe
         GTEST_SKIP() << "the address sanitizer's shadow memory cannot live under an "
                         "address-space limit";
     }
-    TMemoryFiles files(4096 * MiB);
+    const qint64 size = 4096 * MiB;
+    TMemoryFiles files(size);
     TChild child(QString::fromUtf8(MEMORY_LIMIT_CHILD),
-                 {files.Big, files.Left, files.Right, QStringLiteral("wait")},
+                 {files.BigLeft, files.BigRight, files.Left, files.Right, QStringLiteral("wait")},
                  QProcessEnvironment::systemEnvironment());
     QByteArray output;
     ASSERT_TRUE(WaitForOutput(*child, output, "\n", 60000))
@@ -188,7 +213,7 @@ TEST(MemoryLimit, ALoadPastAnAddressSpaceLimitEndsWithTheMessageAndTheProgramGoe
     ASSERT_EQ(set->exitCode(), 0) << set->readAllStandardError().toStdString();
     child->write("go\n");
     output.clear();
-    ExpectTheChildLivedThrough(*child, output);
+    ExpectTheChildLivedThrough(*child, output, size);
 }
 
 #endif

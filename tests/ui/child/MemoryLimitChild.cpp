@@ -1,8 +1,9 @@
 // The program's windows in a process of their own, for tests that run it under a memory
-// limit: loads a file larger than the limit, then, if it lives, opens two small files
-// through the real open dialog (answered by a timer) so that they load and compare.
+// limit: loads and compares a pair of files larger than the limit, edits the right pane,
+// then opens two small files through the real open dialog (answered by a timer) so that
+// they load and compare.
 //
-// Usage: memory_limit_child BIG LEFT RIGHT [wait]. With "wait" it first prints
+// Usage: memory_limit_child BIGLEFT BIGRIGHT LEFT RIGHT [wait]. With "wait" it first prints
 // "vm BYTES" (its address space in use) and waits for a line on its input, so that the
 // test can set a limit from there. Each step prints one line; the test reads them.
 #include "Application.h"
@@ -30,8 +31,8 @@ int main(int argc, char* argv[])
     }
     QApplication qtApp(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() < 4) {
-        Say(QStringLiteral("usage: memory_limit_child BIG LEFT RIGHT [wait]"));
+    if (args.size() < 5) {
+        Say(QStringLiteral("usage: memory_limit_child BIGLEFT BIGRIGHT LEFT RIGHT [wait]"));
         return 2;
     }
     TApplication app;
@@ -39,7 +40,7 @@ int main(int argc, char* argv[])
     MakeChildForms();
     QApplication::processEvents();
 
-    if (args.size() > 4 && args[4] == QLatin1String("wait")) {
+    if (args.size() > 5 && args[5] == QLatin1String("wait")) {
         QFile statm(QStringLiteral("/proc/self/statm"));
         (void)statm.open(QIODevice::ReadOnly);
         const qint64 pages = statm.readAll().split(' ').first().toLongLong();
@@ -50,11 +51,21 @@ int main(int argc, char* argv[])
 
     Say(QStringLiteral("loading"));
     Application->Guard([&] { Form1->FileOpen(args[1], 1); });
-    Say(QStringLiteral("alive lines=%1").arg(Form1->RichEdit1->Store().Count()));
+    Application->Guard([&] { Form1->FileOpen(args[2], 2); });
+    Say(QStringLiteral("big lines=%1 %2 differing=%3 %4")
+            .arg(Form1->RichEdit1->Store().Count())
+            .arg(Form1->RichEdit2->Store().Count())
+            .arg(Form1->DiffIndex.LineCount())
+            .arg(Form1->StatusBar1->PanelText(0)));
+    // An edit far into the right pane, as a user would make one.
+    TPaneStore& right = Form1->RichEdit2->Store();
+    const std::int64_t far = right.Count() / 2 + 100000; // in a hole: zeros
+    right.Replace({far, 0}, {far, 3}, QStringLiteral("ZZ "));
+    Say(QStringLiteral("edited %1").arg(right.Line(far).left(6)));
 
     // The real dialog, answered once it is up with the next name (again with the same
     // name should the dialog still be up a moment later).
-    QStringList answers = {args[2], args[3]};
+    QStringList answers = {args[3], args[4]};
     QPointer<QFileDialog> answered;
     QString name;
     QTimer answer;
