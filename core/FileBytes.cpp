@@ -111,7 +111,12 @@ const std::uint8_t* TFileBytes::Bytes(std::int64_t pos, std::int64_t& count) con
 bool TFileBytes::Recheck()
 {
     TFileState now;
-    if (FStateKnown && (!FStream->State(now) || !(now == FState))) {
+    if (!FChanged && FStateKnown && (!FStream->State(now) || !(now == FState))) {
+        // Blocks read before the change are read and checked again, so that the pane
+        // shows which of its lines the file no longer holds.
+        for (TCached& c : FCache) {
+            c.Block = -1;
+        }
         MarkChanged();
     }
     return FChanged;

@@ -58,7 +58,8 @@ public:
     const std::uint8_t* Bytes(std::int64_t pos, std::int64_t& count) const;
 
     // Compares the file's state with the one at the end of the load; true (and from then
-    // on Changed()) when it was written, truncated or grown.
+    // on Changed()) when it was written, truncated or grown. Pointers that Bytes gave
+    // before are invalid after it.
     bool Recheck();
     bool Changed() const noexcept { return FChanged; }
     std::function<void()> OnChanged;

@@ -58,7 +58,7 @@ void TForm1::FileMayHaveChanged(const QString& path)
 void TForm1::ReportChange(int side, std::weak_ptr<TFileBytes> weak)
 {
     TRichEdit* pane = side == 1 ? RichEdit1 : RichEdit2;
-    const std::shared_ptr<TFileBytes> file = weak.lock();
+    std::shared_ptr<TFileBytes> file = weak.lock();
     if (!file || pane->Store().File() != file) {
         return; // the pane shows another file by now
     }
@@ -68,6 +68,7 @@ void TForm1::ReportChange(int side, std::weak_ptr<TFileBytes> weak)
         return;
     }
     const QString name = file->FileName();
+    file.reset(); // a reload opens the file anew, and a handle kept here would hold it
     LogMake(QStringLiteral("ファイル") + VisibleName(name) +
             QStringLiteral("は読み込んだ後で変更されました。"));
     if (AskYesNo(Application->Title(),
