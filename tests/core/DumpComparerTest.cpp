@@ -6,6 +6,7 @@
 #include "DumpComparer.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
+#include "PaneFill.h"
 #include "PaneStore.h"
 #include "ParamName.h"
 #include "TestFiles.h"
@@ -34,21 +35,11 @@ struct TOutcome
 void Fill(TPaneStore& store, const QByteArray& bytes, const QString& path)
 {
     if (path.isEmpty()) {
-        for (qsizetype at = 0;; at += 16) {
-            const QByteArray part = bytes.mid(at, 16);
-            store.AddDump(reinterpret_cast<const std::uint8_t*>(part.constData()),
-                          static_cast<int>(part.size()));
-            if (part.size() < 15) {
-                return;
-            }
-        }
+        CopyInto(store, bytes);
+        return;
     }
     WriteFile(path, bytes);
-    TDumpLoader load(std::make_unique<TBufFileStream>(path, fmOpenReadExclusive, 16), store);
-    std::int64_t lines = 0;
-    while (!load.Run(1 << 16, lines)) {
-    }
-    load.Finish();
+    LoadInto(store, path, 1 << 16);
 }
 
 void Finish(TOutcome& out, const TPaneStore& right)

@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "FileBytes.h"
 #include "ParamName.h"
+#include "PaneFill.h"
 #include "PaneStore.h"
 #include "TestFiles.h"
 
@@ -20,29 +21,6 @@
 namespace {
 
 constexpr std::int64_t kBlock = TFileBytes::kBlockBytes;
-
-// Loads a file through the loader, `most` lines a step; the pane's lines.
-void LoadInto(TPaneStore& store, const QString& path, std::int64_t most)
-{
-    TDumpLoader load(std::make_unique<TBufFileStream>(path, fmOpenReadExclusive, 16), store);
-    std::int64_t lines = 0;
-    while (!load.Run(most, lines)) {
-    }
-    load.Finish();
-}
-
-// The dump as reads of 16 bytes append it to a pane that keeps its bytes.
-void CopyInto(TPaneStore& store, const QByteArray& bytes)
-{
-    for (qsizetype at = 0;; at += 16) {
-        const QByteArray part = bytes.mid(at, 16);
-        store.AddDump(reinterpret_cast<const std::uint8_t*>(part.constData()),
-                      static_cast<int>(part.size()));
-        if (part.size() < 15) {
-            return;
-        }
-    }
-}
 
 void ExpectSameText(const TPaneStore& a, const TPaneStore& b)
 {
@@ -205,13 +183,7 @@ TEST(ReadInPlaceOrNot, TheSameFileOpensForAStreamThatHoldsIt)
     EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError)
         << "still shared with nobody else";
     TPaneStore right;
-    TDumpLoader load(std::make_unique<TBufFileStream>(path, fmOpenReadExclusive, 16,
-                                                      &left.File()->Stream()),
-                     right);
-    std::int64_t lines = 0;
-    while (!load.Run(4096, lines)) {
-    }
-    load.Finish();
+    LoadInto(right, path, 4096, &left.File()->Stream());
     ExpectSameText(left, right);
     const QString line = left.Line(6);
     left.Clear();
