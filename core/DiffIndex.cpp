@@ -56,6 +56,42 @@ void TDiffIndex::Record(std::int64_t line)
     ++FRevision;
 }
 
+void TDiffIndex::RecordRange(std::int64_t first, std::int64_t count)
+{
+    first = std::max<std::int64_t>(first, 0);
+    const std::int64_t end = count > kMaxLine - first + 1 ? kMaxLine + 1 : first + count;
+    if (first >= end) {
+        return;
+    }
+    if (!FBlocks.empty() && first < FBlocks.back().back().First + FBlocks.back().back().Count) {
+        for (std::int64_t line = first; line < end; ++line) {
+            Record(line); // among runs already there: rare, one at a time
+        }
+        return;
+    }
+    while (first < end) {
+        if (!FBlocks.empty()) {
+            TRun& last = FBlocks.back().back();
+            if (last.First + last.Count == first && last.Count < kMaxRunCount) {
+                const auto n = static_cast<std::uint32_t>(
+                    std::min<std::int64_t>(end - first, kMaxRunCount - last.Count));
+                last.Count += n;
+                first += n;
+                FLines += n;
+                continue;
+            }
+        }
+        if (FBlocks.empty() || FBlocks.back().size() >= kBlockRuns) {
+            FBlocks.emplace_back();
+        }
+        const auto n = static_cast<std::uint32_t>(std::min<std::int64_t>(end - first, kMaxRunCount));
+        Push(FBlocks.back(), TRun{first, n});
+        first += n;
+        FLines += n;
+    }
+    ++FRevision;
+}
+
 void TDiffIndex::InsertSlow(std::int64_t line)
 {
     // Only for a line before the end of the last run and in no run: so some run lies

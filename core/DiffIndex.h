@@ -23,6 +23,8 @@ public:
     // near 2^62 lines, and the bound keeps every run's end inside 64 bits.
     static constexpr std::int64_t kMaxLine = std::int64_t{1} << 62;
     void Record(std::int64_t line);
+    // Marks `count` lines from `first` on; cheap after the last line recorded.
+    void RecordRange(std::int64_t first, std::int64_t count);
 
     bool Empty() const { return FLines == 0; }
     // Differing lines and the runs that hold them.

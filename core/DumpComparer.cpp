@@ -63,18 +63,22 @@ bool TDumpComparer::Match() const
 std::int64_t TDumpComparer::Run(std::int64_t most)
 {
     const std::int64_t last = FLeft.Count() - 1;
-    if (FLine > last) {
-        return 0;
+    std::int64_t done = 0;
+    if (FLine <= last) {
+        done = most > 1 ? AgreeingRun(FLine, std::min(most, last - FLine)) : 0;
+        if (done > 0) {
+            AgreeingLines(FLine, done);
+        } else {
+            CompareLine(FLine);
+            done = 1;
+        }
+        FLine += done;
     }
-    const std::int64_t run = most > 1 ? AgreeingRun(FLine, std::min(most, last - FLine)) : 0;
-    if (run > 0) {
-        AgreeingLines(FLine, run);
-        FLine += run;
-        return run;
+    if (Done() && !FEnded) {
+        FEnded = true;
+        FIndex.RecordRange(FLeft.Count(), FRight.Count() - FLeft.Count());
     }
-    CompareLine(FLine);
-    ++FLine;
-    return 1;
+    return done;
 }
 
 void TDumpComparer::Colour(std::int64_t start, std::int64_t length, TColor colour)

@@ -12,7 +12,10 @@
 // untouched dump lines are compared by memcmp and coloured and logged as one run.
 //
 // The left pane's line count is read anew before every line. The last line of the left
-// pane always goes the line-by-line way (it may be short). No GUI: log entries go to Log.
+// pane always goes the line-by-line way (it may be short). Once the last line is done, the
+// right pane's lines past the left's count go into the difference index too (uncoloured
+// and unlogged: they were not compared, but the panes differ there). No GUI: log entries
+// go to Log.
 #pragma once
 
 #include "LogStore.h"
@@ -55,6 +58,7 @@ private:
     TDiffIndex& FIndex;
     std::int64_t FLine = 0;
     bool FMatch = true;
+    bool FEnded = false;
     std::int64_t FSelStart = 0;
     std::int64_t FSelLength = 0;
 };

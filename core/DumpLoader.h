@@ -40,6 +40,8 @@ public:
     // The load is over, whichever way: a file whose lines the pane reads stays open with
     // the pane, any other is closed now.
     void Finish();
+    // Bytes read from the file so far.
+    std::int64_t BytesRead() const noexcept { return FRead; }
     // Whether the pane reads its lines from the file rather than keeping them.
     bool ReadsInPlace() const noexcept { return FFile != nullptr; }
 

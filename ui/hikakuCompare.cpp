@@ -5,6 +5,7 @@
 #include "DumpComparer.h"
 #include "LogStamp.h"
 #include "Memo.h"
+#include "MemoryBudget.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
 #include "StepRunner.h"
@@ -25,6 +26,9 @@ void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
 void TForm1::N4Click(QObject* /*sender*/)
 {
     DiffIndex.Clear();
+    // No verdict stands until this comparison ends: a stopped one must not leave the last
+    // one's word beside its own colours.
+    StatusBar1->SetPanelText(0, QString());
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), DiffIndex);
@@ -35,6 +39,14 @@ void TForm1::N4Click(QObject* /*sender*/)
     bar->SetPosition(0);
     bar->SetMax(RichEdit1->Store().Count());
 
+    // What the comparison keeps grows with the differences (log runs, colour runs, the
+    // index): charged to the memory budget as it grows, so that a pair that differs
+    // everywhere ends with the out-of-memory message rather than the system's kill.
+    const auto held = [this] {
+        return Logmemo->Store().MemoryUsage() + RichEdit2->Store().MemoryUsage() +
+               DiffIndex.MemoryUsage();
+    };
+    std::int64_t charged = held();
     bool finished = false;
     {
         TBusyScope busy(Form3, this);
@@ -61,6 +73,10 @@ void TForm1::N4Click(QObject* /*sender*/)
                 step.Done(compare.Run(chunk));
             }
             FilesMatch = compare.Match();
+            if (const std::int64_t now = held(); now > charged) {
+                CheckMemoryBudget(now - charged);
+                charged = now;
+            }
             if (Form3->Showing()) {
                 bar->SetPosition(compare.Position()); // a stopped step is not counted
             }
@@ -68,6 +84,8 @@ void TForm1::N4Click(QObject* /*sender*/)
         });
     }
     if (!finished) {
+        // A stopped comparison says so, as a stopped load does.
+        LogMake(TLogKind::Cancelled);
         return;
     }
     LogMake(TLogKind::CompareEnd);

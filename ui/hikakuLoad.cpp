@@ -36,13 +36,27 @@ void TForm1::FileOpen(const QString& fileName, int side)
     const TRichEdit* other = side == 1 ? RichEdit2 : RichEdit1;
     pane->Clear();
     DiffIndex.Clear();
+    // The pane no longer shows what the last verdict was about.
+    StatusBar1->SetPanelText(0, QString());
+    const int panel = side == 1 ? 1 : 2;
+    const auto showSize = [&](std::int64_t bytes) {
+        StatusBar1->SetPanelText(panel, QStringLiteral("File%1:Size=").arg(panel) +
+                                            QString::number(bytes) + QStringLiteral("Byte"));
+    };
 
     // The other pane may show this very file, which it holds open shared with nobody:
     // then the two share it.
     const std::shared_ptr<TFileBytes>& held = other->Store().File();
-    auto stream = std::make_unique<TBufFileStream>(fileName, fmOpenReadExclusive,
-                                                   TDumpLoader::kBufferKB,
-                                                   held ? &held->Stream() : nullptr);
+    std::unique_ptr<TBufFileStream> stream;
+    try {
+        stream = std::make_unique<TBufFileStream>(fileName, fmOpenReadExclusive,
+                                                  TDumpLoader::kBufferKB,
+                                                  held ? &held->Stream() : nullptr);
+    } catch (...) {
+        // The pane is empty now: no size stands beside it.
+        StatusBar1->SetPanelText(panel, QString());
+        throw;
+    }
     const std::int64_t size = stream->Size();
     // The bar takes the whole 64-bit size, so files of 2 GiB and more load too.
     TProgressBar* bar = Form2->ProgressBar1;
@@ -55,9 +69,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
     {
         TBusyScope busy(Form2, this);
         try {
-            const int panel = side == 1 ? 1 : 2;
-            StatusBar1->SetPanelText(panel, QStringLiteral("File%1:Size=").arg(panel) +
-                                                QString::number(size) + QStringLiteral("Byte"));
+            showSize(size);
             TDumpLoader load(std::move(stream), pane->Store());
             try {
                 ranToEnd = RunInSteps(Form2, [&] {
@@ -80,6 +92,9 @@ void TForm1::FileOpen(const QString& fileName, int side)
             // A file copied into memory is released here; one read in place stays
             // open with its pane.
             load.Finish();
+            if (ranToEnd && load.BytesRead() != size) {
+                showSize(load.BytesRead()); // it shrank or grew while it was read
+            }
         } catch (...) {
             error = std::current_exception();
         }

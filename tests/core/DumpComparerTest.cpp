@@ -74,6 +74,10 @@ TOutcome Literal(const TPaneStore& left, TPaneStore& right)
         }
     }
     out.Match = out.Match && right.Count() <= left.Count();
+    // The right pane's lines past the left's are differences to find, though never compared.
+    for (std::int64_t i = left.Count(); i < right.Count(); ++i) {
+        out.Differing.push_back(i);
+    }
     Finish(out, right);
     return out;
 }

@@ -144,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Comparing = FormsFixture;
 
+// The stopped comparison says so in the log, as a stopped load does, and leaves no verdict
+// standing beside its colours, not even an earlier one.
 TEST_F(Comparing, StopStillFinishesTheLineOfTheClickAndWritesNoVerdict)
 {
     Load(1, k40);
@@ -157,8 +159,9 @@ TEST_F(Comparing, StopStillFinishesTheLineOfTheClickAndWritesNoVerdict)
     Load(2, k40);
     const QStringList log = LogMessages().mid(2);
     EXPECT_EQ(log, (QStringList{QStringLiteral("比較を開始します。"), Agree("000000-000010"),
-                                Agree("000010-000020")}));
-    EXPECT_EQ(Panel(0), QStringLiteral("前の判定"));
+                                Agree("000010-000020"),
+                                QStringLiteral("操作はユーザーにより取り消されました。")}));
+    EXPECT_EQ(Panel(0), QString());
     const TPaneStore& right = Form1->RichEdit2->Store();
     EXPECT_EQ(CellColours(right, 1), kAllBlue);
     EXPECT_EQ(CellColours(right, 2), QString(8, u'-'));

@@ -184,12 +184,13 @@ TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
         const char* Name;
         QStringList Command; // %1 is the path
         std::int64_t Lines;
+        std::int64_t Read; // what the status says at the end: the bytes read
     };
     const QByteArray bytes = PatternBytes(20000, 3);
     for (const TRow& row : {TRow{"shrinks", {QStringLiteral("truncate"), QStringLiteral("-s"),
-                                             QStringLiteral("100"), QStringLiteral("%1")}, 1025},
+                                             QStringLiteral("100"), QStringLiteral("%1")}, 1025, 16384},
                             TRow{"grows", {QStringLiteral("sh"), QStringLiteral("-c"),
-                                           QStringLiteral("head -c 40 /dev/zero >> '%1'")}, 1253}}) {
+                                           QStringLiteral("head -c 40 /dev/zero >> '%1'")}, 1253, 20040}}) {
         SCOPED_TRACE(row.Name);
         const QString path = MakeFile(QStringLiteral("changing.bin"), bytes);
         int pumps = 0;
@@ -212,7 +213,7 @@ TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
                   row.Lines == 1025
                       ? UnreadableDumpText()
                       : DumpText(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 16, 16));
-        EXPECT_EQ(Panel(1), QStringLiteral("File1:Size=20000Byte"));
+        EXPECT_EQ(Panel(1), QStringLiteral("File1:Size=%1Byte").arg(row.Read));
         EXPECT_TRUE(Form1->Enabled());
     }
 }

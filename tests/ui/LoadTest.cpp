@@ -98,7 +98,7 @@ TEST_F(Loading, StopKeepsTheLinesThroughTheStepOfTheClickAndStartsNoComparison)
     EXPECT_TRUE(RecordedErrors().isEmpty());
 }
 
-TEST_F(Loading, OpenFailureEmptiesThePaneAndChangesNothingElse)
+TEST_F(Loading, OpenFailureEmptiesThePaneAndClearsWhatSpokeOfIt)
 {
     Load(1, PatternBytes(40));
     Load(2, PatternBytes(40));
@@ -110,7 +110,8 @@ TEST_F(Loading, OpenFailureEmptiesThePaneAndChangesNothingElse)
                                             QStringLiteral(" は開けません.")});
     EXPECT_EQ(Form1->RichEdit2->Store().Count(), 0);
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 3);
-    EXPECT_EQ(Panel(2), QStringLiteral("File2:Size=40Byte"));
+    EXPECT_EQ(Panel(2), QString()) << "no size beside the empty pane";
+    EXPECT_EQ(Panel(0), QString()) << "nor the verdict of the pair that was";
     EXPECT_EQ(LogMessages(), logBefore);
     EXPECT_FALSE(Form2->Showing());
     EXPECT_TRUE(Form1->Enabled());

@@ -183,6 +183,49 @@ TEST(MemoryLimit, APairPastACgroupLimitLoadsAndComparesCompletely)
     ExpectTheChildLivedThrough(*child, output, size);
 }
 
+// A pair whose every other line differs: what the comparison keeps (log runs, colour runs,
+// the index) grows with the differences, and ends with the out-of-memory message, not a kill.
+TEST(MemoryLimit, AComparisonPastACgroupLimitEndsWithTheMessageAndTheProgramGoesOn)
+{
+    TMemoryCgroup cgroup(512 * MiB);
+    if (cgroup.Dir().isEmpty()) {
+        GTEST_SKIP() << "a memory cgroup is needed: " << cgroup.Why().toStdString();
+    }
+    TMemoryFiles files(0);
+    QByteArray odd(MiB, '\0');
+    for (qint64 at = 16; at < MiB; at += 32) {
+        odd.replace(at, 16, QByteArray(16, '\xFF'));
+    }
+    for (const QString& name : {files.BigLeft, files.BigRight}) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int k = 0; k < 256; ++k) {
+            f.write(name == files.BigRight ? odd : QByteArray(MiB, '\0'));
+        }
+    }
+    TChild child(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
+                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
+                  files.Right},
+                 QProcessEnvironment::systemEnvironment());
+    QByteArray output;
+    const bool ended = WaitForOutput(*child, output, "verdict ", 270000);
+    child->waitForFinished(20000);
+    output += child->readAllStandardOutput();
+    const std::string said = output.toStdString() + child->readAllStandardError().toStdString();
+    ASSERT_TRUE(ended) << "the child did not reach the last comparison; it said:\n" << said;
+    EXPECT_EQ(child->exitStatus(), QProcess::NormalExit) << "killed:\n" << said;
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("error ラビッカ|メモリが不足しています.\n").toUtf8()))
+        << "the comparison ends with the message:\n"
+        << said;
+    EXPECT_TRUE(output.contains("loaded 7 7\n")) << "then both small files load:\n" << said;
+    EXPECT_TRUE(output.contains(QStringLiteral("verdict ２つのファイルは不一致です。").toUtf8()))
+        << "and their comparison runs:\n"
+        << said;
+}
+
 TEST(MemoryLimit, APairPastAnAddressSpaceLimitLoadsAndComparesCompletely)
 {
     const QString prlimit = QStandardPaths::findExecutable(QStringLiteral("prlimit"));
