@@ -160,6 +160,18 @@ private:
     QString FWhy;
 };
 
+// The child program on the files, in the cgroup: the shell joins it, then becomes the
+// child, so all its memory is charged there.
+TChild ChildInCgroup(const TMemoryCgroup& cgroup, const TMemoryFiles& files)
+{
+    return TChild(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
+                   QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
+                   files.Right},
+                  QProcessEnvironment::systemEnvironment());
+}
+
 // The files are read where they lie, so a pair far larger than the memory the program may
 // take loads and compares completely.
 TEST(MemoryLimit, APairPastACgroupLimitLoadsAndComparesCompletely)
@@ -172,13 +184,7 @@ TEST(MemoryLimit, APairPastACgroupLimitLoadsAndComparesCompletely)
     // pair, still well past the limit, keeps the test within its time.
     const qint64 size = (kSanitized ? 3072 : 8192) * MiB;
     TMemoryFiles files(size);
-    // The shell joins the cgroup, then becomes the child, so all its memory is charged there.
-    TChild child(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
-                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
-                  files.Right},
-                 QProcessEnvironment::systemEnvironment());
+    TChild child = ChildInCgroup(cgroup, files);
     QByteArray output;
     ExpectTheChildLivedThrough(*child, output, size);
 }
@@ -203,12 +209,7 @@ TEST(MemoryLimit, AComparisonPastACgroupLimitEndsWithTheMessageAndTheProgramGoes
             f.write(name == files.BigRight ? odd : QByteArray(MiB, '\0'));
         }
     }
-    TChild child(QStringLiteral("/bin/sh"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
-                  QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
-                  files.Right},
-                 QProcessEnvironment::systemEnvironment());
+    TChild child = ChildInCgroup(cgroup, files);
     QByteArray output;
     const bool ended = WaitForOutput(*child, output, "verdict ", 270000);
     child->waitForFinished(20000);
