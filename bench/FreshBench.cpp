@@ -144,11 +144,10 @@ int main(int argc, char* argv[])
         const QString a = dir.filePath(QStringLiteral("a.bin"));
         const QString b = dir.filePath(QStringLiteral("b.bin"));
         const QString c = dir.filePath(QStringLiteral("c.bin"));
+        // Made again rather than copied, so that a sparse file stays sparse.
         MakeFile(a, size, sparse, 1);
-        QFile::remove(b);
-        QFile::copy(a, b);
-        QFile::remove(c);
-        QFile::copy(a, c);
+        MakeFile(b, size, sparse, 1);
+        MakeFile(c, size, sparse, 1);
         ChangeFiveBytes(c, size);
         for (const auto& [name, right] : {std::pair{"identical", b}, std::pair{"five bytes", c}}) {
             std::vector<double> program, cmp, process, peak;
