@@ -2,15 +2,17 @@
 //
 //   bench_align                     the small case, and with BENCH_ALIGN_1G=1 the three
 //                                   1 GiB cases, each in a process of its own
-//   bench_align --benchmark_filter=^BM_Edited1G$   one case, in this process
+//   bench_align --benchmark_filter=^BM_Edited1G/    one case, in this process
 //
 // Fixtures are written to the temporary folder (2 GiB for a large case) and removed when
 // the case ends; the page cache holds them, so both tools read warm files. Each case
 // checks that the hunks are the ones the fixture was made with, at their exact places,
 // and that they rebuild the right file from the left one. Counters: cmp_l_ms, ratio (the
 // aligner's time over cmp -l's), peak_MiB (the process's maxrss after the run: fixture
-// making and checking read in 1 MiB blocks, so this is the aligner's peak), anchors and
-// table_MiB (the anchor tables at their largest).
+// making and checking read in 1 MiB blocks, so this is the aligner's peak), anchors,
+// table_MiB (the anchor tables at their largest), progress_gap_ms (the longest time
+// without a progress call) and stop_ms (the longest time from setting the stop flag to
+// the return, over stops a tenth, two fifths and seven tenths into a run).
 //
 // Goals: the 64 KiB pair with one inserted byte within 50 ms; the 1 GiB pairs within 3
 // times cmp -l and 64 MiB plus 32 bytes an anchor.
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -43,6 +46,11 @@ using TBytes = std::vector<std::uint8_t>;
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;
 constexpr std::int64_t kBlock = std::int64_t{1} << 20;
 
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
 std::uint64_t Mix(std::uint64_t z)
 {
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -55,15 +63,21 @@ struct TStream
 {
     std::uint64_t Seed;
 
+    std::uint64_t Word(std::int64_t w) const
+    {
+        return Mix(Seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(w));
+    }
     std::uint8_t At(std::int64_t i) const
     {
-        const std::uint64_t word = Mix(Seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(i / 8));
-        return static_cast<std::uint8_t>(word >> (8 * (i % 8)));
+        return static_cast<std::uint8_t>(Word(i / 8) >> (8 * (i % 8)));
     }
     void Fill(std::int64_t pos, std::int64_t n, std::uint8_t* out) const
     {
-        for (std::int64_t i = 0; i < n; ++i) {
-            out[i] = At(pos + i);
+        for (std::int64_t i = 0; i < n;) {
+            const std::uint64_t word = Word((pos + i) / 8);
+            for (std::int64_t b = (pos + i) % 8; b < 8 && i < n; ++b, ++i) {
+                out[i] = static_cast<std::uint8_t>(word >> (8 * b));
+            }
         }
     }
 };
@@ -248,12 +262,31 @@ bool Rebuilds(const QString& leftPath, const QString& rightPath, const std::vect
 
 double CmpListMs(const TFixture& f)
 {
+    // Straight to /dev/null cmp would only test whether the files differ: its listing
+    // goes through a pipe to a reader that drops it.
     const std::string command = "cmp -l '" + f.Left.toStdString() + "' '" +
-                                f.Right.toStdString() + "' > /dev/null";
+                                f.Right.toStdString() + "' 2>/dev/null | cat > /dev/null";
     const auto t0 = Clock::now();
     const int rc = std::system(command.c_str());
     (void)rc; // 1: the files differ, as they should
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return Ms(Clock::now() - t0);
+}
+
+// From setting the stop flag, `after` into a run, to the run's return; -1 when the run
+// ended first.
+double StopMs(const TAlignInput& left, const TAlignInput& right, Clock::duration after)
+{
+    std::atomic<bool> stop{false};
+    Clock::time_point setAt;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(after);
+        setAt = Clock::now();
+        stop.store(true);
+    });
+    const auto result = Align(left, right, nullptr, stop);
+    const auto end = Clock::now();
+    stopper.join();
+    return result.has_value() ? -1 : Ms(end - setAt);
 }
 
 void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make)
@@ -268,16 +301,33 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     TAlignStats stats;
     double alignMs = 0;
     std::int64_t runs = 0;
+    double longestGap = 0; // between progress calls, and from the start and to the end
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        auto result = Align(left, right, nullptr, stop, TAlignOptions(), &stats);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        auto last = t0;
+        const auto progress = [&](std::int64_t, std::int64_t) {
+            const auto now = Clock::now();
+            longestGap = std::max(longestGap, Ms(now - last));
+            last = now;
+        };
+        auto result = Align(left, right, progress, stop, TAlignOptions(), &stats);
+        const double ms = Ms(Clock::now() - t0);
         state.SetIterationTime(ms / 1000.0);
         alignMs += ms;
         ++runs;
         hunks = std::move(result).value();
     }
     const double peak = PeakMiB();
+    // Stops a tenth, two fifths and seven tenths into a run; the slowest counts.
+    double stopMs = -1;
+    const double runMs = alignMs / static_cast<double>(std::max<std::int64_t>(runs, 1));
+    if (runMs > 100) {
+        for (const double part : {0.1, 0.4, 0.7}) {
+            const auto after = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double, std::milli>(part * runMs));
+            stopMs = std::max(stopMs, StopMs(left, right, after));
+        }
+    }
     if (hunks != f.Expected) {
         state.SkipWithError("the hunks are not the ones the fixture was made with");
     } else if (!Rebuilds(f.Left, f.Right, hunks)) {
@@ -285,7 +335,9 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     }
     const TAlignTotals totals = AlignTotals(hunks, left.Size(), right.Size());
     state.counters["cmp_l_ms"] = cmpMs;
-    state.counters["ratio"] = alignMs / static_cast<double>(std::max<std::int64_t>(runs, 1)) / cmpMs;
+    state.counters["ratio"] = runMs / cmpMs;
+    state.counters["progress_gap_ms"] = longestGap;
+    state.counters["stop_ms"] = stopMs;
     state.counters["peak_MiB"] = peak;
     state.counters["hunks"] = static_cast<double>(totals.Hunks);
     state.counters["anchors"] = static_cast<double>(stats.Anchors);
@@ -335,7 +387,7 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (const std::string& c : cases) {
-        const std::string command = "'" + std::string(argv[0]) + "' --benchmark_filter='^" + c + "$'";
+        const std::string command = "'" + std::string(argv[0]) + "' --benchmark_filter='^" + c + "/'";
         if (std::system(command.c_str()) != 0) {
             status = 1;
         }

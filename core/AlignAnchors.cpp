@@ -26,6 +26,8 @@ void RadixSort(T* first, T* last, TKey key, int shift, TAlignPace& pace)
         ++count[digit(*p)];
     }
     pace.Work(n);
+    // Large tables are moved a slice at a time, so that a stop is seen within one.
+    std::int64_t moved = 0;
     std::array<std::ptrdiff_t, 256> next{};
     std::array<std::ptrdiff_t, 256> end{};
     std::ptrdiff_t sum = 0;
@@ -45,11 +47,16 @@ void RadixSort(T* first, T* last, TKey key, int shift, TAlignPace& pace)
                 while (vd != d) {
                     std::swap(v, first[next[vd]++]);
                     vd = digit(v);
+                    ++moved;
                 }
                 first[next[d]++] = v;
+                if (++moved >= TAlignPace::kSlice) {
+                    pace.Work(moved);
+                    moved = 0;
+                }
             }
         }
-        pace.Work(2 * n);
+        pace.Work(moved);
     }
     if (shift == 0) {
         return;

@@ -7,8 +7,8 @@
 // increasing subsequence, O(n log n)), which drops pairs of moved or coincidental
 // chunks. Pairs are 16 bytes; the chain's bookkeeping adds 8 bytes a pair.
 //
-// Sorting is an in-place radix sort that polls the pace between passes, so a stop is
-// seen within one pass over a table.
+// Sorting is an in-place radix sort that reports its work to the pace every few tens of
+// thousands of entries moved, so a stop is seen within a fraction of a millisecond.
 #pragma once
 
 #include "AlignChunker.h"

@@ -8,8 +8,9 @@
 //   shared file pointer and raises EReadError "ファイル %s は読み込めません" when the
 //   system reports a failure, so that a failing disk never looks like a short file.
 // - The object owns its handle and closes it on destruction. One thread at a time.
-//   Unlike the panes' stream it takes no lock: the aligner only reads files that the
-//   program already holds open.
+//   It takes no lock and shares reading with others; on Windows a file that another
+//   handle holds shared with nobody cannot be opened here, so the windows hand the
+//   aligner inputs over the handles they hold.
 #pragma once
 
 #include "AlignInput.h"

@@ -128,6 +128,14 @@ TGapDiff::TSplit TGapDiff::Bisect(const std::uint8_t* a, std::int64_t n, const s
                 }
                 ops += px - from;
                 v[k] = px;
+                // A round may follow long common runs: account for them as they come, so
+                // that a stop is seen and the budget holds within the round.
+                if (ops >= TAlignPace::kSlice) {
+                    if (!Spend(ops)) {
+                        return TSplit::TooFar;
+                    }
+                    ops = 0;
+                }
                 if (px > n) {
                     end[side] += 2; // off the right of the grid
                 } else if (py > m) {

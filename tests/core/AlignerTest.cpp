@@ -7,7 +7,6 @@
 #include "PlainDiff.h"
 #include "TestFiles.h"
 
-#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
