@@ -443,7 +443,10 @@ TEST_P(AlignerStopTest, ASetFlagEndsTheRunStopped)
         }
         stop.store(true);
     });
-    const auto hunks = Align(l, r, [&](std::int64_t, std::int64_t) {
+    const auto hunks = Align(l, r, [&](std::int64_t done, std::int64_t total) {
+        if (done == total) {
+            return; // the end: too late to stop part-way
+        }
         reported.store(true);
         while (!stop.load()) {
             std::this_thread::yield();
