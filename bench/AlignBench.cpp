@@ -150,7 +150,8 @@ void MakeEdited(TFixture& f, std::int64_t size, int each)
         kinds.insert(kinds.end(), static_cast<std::size_t>(each), k);
     }
     for (std::size_t i = kinds.size(); i > 1; --i) {
-        std::swap(kinds[i - 1], kinds[static_cast<std::size_t>(below(static_cast<std::int64_t>(i)))]);
+        std::swap(kinds[i - 1],
+                  kinds[static_cast<std::size_t>(below(static_cast<std::int64_t>(i)))]);
     }
     const std::int64_t slot = size / static_cast<std::int64_t>(kinds.size());
     std::vector<TPiece> pieces;
@@ -174,7 +175,8 @@ void MakeEdited(TFixture& f, std::int64_t size, int each)
                 }
             } else if (kinds[i] == 1) {
                 del = 1 + below(4096);
-                if (left.At(pos) != left.At(pos + del) && left.At(pos - 1) != left.At(pos + del - 1)) {
+                if (left.At(pos) != left.At(pos + del) &&
+                    left.At(pos - 1) != left.At(pos + del - 1)) {
                     break;
                 }
             } else {
@@ -205,7 +207,8 @@ void MakeInsert64K(TFixture& f)
         ++extra;
     }
     WritePieces(f.Left, {{&left, 0, size, {}}});
-    WritePieces(f.Right, {{&left, 0, at, {}}, {nullptr, 0, 0, {extra}}, {&left, at, size - at, {}}});
+    WritePieces(f.Right,
+                {{&left, 0, at, {}}, {nullptr, 0, 0, {extra}}, {&left, at, size - at, {}}});
     f.Expected = {{THunk::TKind::Insert, at, 0, at, 1}};
 }
 
@@ -264,8 +267,8 @@ double CmpListMs(const TFixture& f)
 {
     // Straight to /dev/null cmp would only test whether the files differ: its listing
     // goes through a pipe to a reader that drops it.
-    const std::string command = "cmp -l '" + f.Left.toStdString() + "' '" +
-                                f.Right.toStdString() + "' 2>/dev/null | cat > /dev/null";
+    const std::string command = "cmp -l '" + f.Left.toStdString() + "' '" + f.Right.toStdString() +
+                                "' 2>/dev/null | cat > /dev/null";
     const auto t0 = Clock::now();
     const int rc = std::system(command.c_str());
     (void)rc; // 1: the files differ, as they should
@@ -387,7 +390,8 @@ int main(int argc, char** argv)
     }
     int status = 0;
     for (const std::string& c : cases) {
-        const std::string command = "'" + std::string(argv[0]) + "' --benchmark_filter='^" + c + "/'";
+        const std::string command =
+            "'" + std::string(argv[0]) + "' --benchmark_filter='^" + c + "/'";
         if (std::system(command.c_str()) != 0) {
             status = 1;
         }

@@ -71,8 +71,7 @@ void RadixSort(T* first, T* last, TKey key, int shift, TAlignPace& pace)
 }
 
 // The shift of the highest byte that any key uses.
-template <class T, class TKey>
-int TopShift(const std::vector<T>& items, TKey key)
+template <class T, class TKey> int TopShift(const std::vector<T>& items, TKey key)
 {
     std::uint64_t all = 0;
     for (const T& v : items) {
@@ -81,16 +80,15 @@ int TopShift(const std::vector<T>& items, TKey key)
     return all == 0 ? 0 : (std::bit_width(all) - 1) / 8 * 8;
 }
 
-template <class T>
-void Release(std::vector<T>& v)
+template <class T> void Release(std::vector<T>& v)
 {
     std::vector<T>().swap(v);
 }
 
 } // namespace
 
-std::vector<TChunkPair> UniquePairs(std::vector<TChunkEntry>& left,
-                                    std::vector<TChunkEntry>& right, TAlignPace& pace)
+std::vector<TChunkPair> UniquePairs(std::vector<TChunkEntry>& left, std::vector<TChunkEntry>& right,
+                                    TAlignPace& pace)
 {
     const auto byHash = [](const TChunkEntry& e) { return e.Hash; };
     RadixSort(left.data(), left.data() + left.size(), byHash, 56, pace);
@@ -140,10 +138,9 @@ void KeepIncreasing(std::vector<TChunkPair>& pairs, TAlignPace& pace)
     std::vector<std::uint32_t> before(pairs.size(), kNone);
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         const std::uint64_t right = pairs[i].Right;
-        const auto at = std::lower_bound(tails.begin(), tails.end(), right,
-                                         [&](std::uint32_t t, std::uint64_t r) {
-                                             return pairs[t].Right < r;
-                                         });
+        const auto at =
+            std::lower_bound(tails.begin(), tails.end(), right,
+                             [&](std::uint32_t t, std::uint64_t r) { return pairs[t].Right < r; });
         if (at != tails.begin()) {
             before[i] = *(at - 1);
         }

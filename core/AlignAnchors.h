@@ -25,8 +25,8 @@ struct TChunkPair
 static_assert(sizeof(TChunkPair) == 16);
 
 // Empties both tables (their memory is released) and returns the pairs, in no order.
-std::vector<TChunkPair> UniquePairs(std::vector<TChunkEntry>& left,
-                                    std::vector<TChunkEntry>& right, TAlignPace& pace);
+std::vector<TChunkPair> UniquePairs(std::vector<TChunkEntry>& left, std::vector<TChunkEntry>& right,
+                                    TAlignPace& pace);
 
 // Keeps the longest chain of pairs increasing on both sides, sorted by position.
 void KeepIncreasing(std::vector<TChunkPair>& pairs, TAlignPace& pace);

@@ -91,8 +91,8 @@ std::uint64_t HashBytes(const std::uint8_t* p, std::int64_t n)
     return h ^ (h >> 33);
 }
 
-void CutChunks(TAlignWindow& window, std::int64_t from, std::int64_t to,
-               const TChunkParams& params, std::vector<TChunkEntry>& out, TAlignPace& pace)
+void CutChunks(TAlignWindow& window, std::int64_t from, std::int64_t to, const TChunkParams& params,
+               std::vector<TChunkEntry>& out, TAlignPace& pace)
 {
     std::int64_t pos = from;
     while (pos < to) {

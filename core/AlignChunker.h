@@ -18,9 +18,9 @@
 
 struct TChunkParams
 {
-    int Bits = 12;             // expected distance between cut points: 2^Bits past Min
-    std::int64_t Min = 2048;   // at least 64: the rolling hash needs its whole window
-    std::int64_t Max = 32768;  // at most kMaxChunk
+    int Bits = 12;            // expected distance between cut points: 2^Bits past Min
+    std::int64_t Min = 2048;  // at least 64: the rolling hash needs its whole window
+    std::int64_t Max = 32768; // at most kMaxChunk
 };
 
 struct TChunkEntry
@@ -55,5 +55,5 @@ std::uint64_t HashBytes(const std::uint8_t* p, std::int64_t n);
 
 // Cuts [from, to) of the window's input into chunks and appends their entries to `out`;
 // pace.Work counts the bytes. `to` must lie below kMaxChunkPos.
-void CutChunks(TAlignWindow& window, std::int64_t from, std::int64_t to,
-               const TChunkParams& params, std::vector<TChunkEntry>& out, TAlignPace& pace);
+void CutChunks(TAlignWindow& window, std::int64_t from, std::int64_t to, const TChunkParams& params,
+               std::vector<TChunkEntry>& out, TAlignPace& pace);

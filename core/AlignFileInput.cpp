@@ -75,7 +75,9 @@ TFileAlignInput::TFileAlignInput(const QString& fileName) : FFileName(fileName)
     if (fd < 0) {
         throw EFOpenError(FormatText(kOpenError, fileName));
     }
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
         ::close(fd);
         throw EFOpenError(FormatText(kOpenError, fileName));
@@ -115,8 +117,7 @@ std::int64_t TFileAlignInput::ReadAt(std::int64_t pos, std::uint8_t* dst, std::i
     // always means the end of the file.
     std::int64_t done = 0;
     while (done < n) {
-        const std::int64_t got =
-            SysReadAt(pos + done, dst + done, std::min(n - done, kMaxSysRead));
+        const std::int64_t got = SysReadAt(pos + done, dst + done, std::min(n - done, kMaxSysRead));
         if (got < 0) {
             throw EReadError(FormatText(kReadError, FFileName));
         }

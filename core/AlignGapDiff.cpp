@@ -4,8 +4,7 @@
 
 TGapDiff::TGapDiff(std::int64_t maxEdits, TAlignPace& pace)
     : FHalfLimit(std::max<std::int64_t>(maxEdits, 0) / 2 + 1), FPace(pace)
-{
-}
+{}
 
 bool TGapDiff::Spend(std::int64_t ops)
 {
@@ -34,8 +33,8 @@ bool TGapDiff::Run(std::span<const std::uint8_t> a, std::span<const std::uint8_t
     return ok;
 }
 
-bool TGapDiff::Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b,
-                    std::int64_t m, std::int64_t aPos, std::int64_t bPos)
+bool TGapDiff::Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b, std::int64_t m,
+                    std::int64_t aPos, std::int64_t bPos)
 {
     std::int64_t head = 0;
     while (head < n && head < m && a[head] == b[head]) {
@@ -61,9 +60,13 @@ bool TGapDiff::Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b
     std::int64_t x = 0;
     std::int64_t y = 0;
     switch (Bisect(a, n, b, m, x, y)) {
-    case TSplit::TooFar: return false;
-    case TSplit::NoCommon: AppendHunk(*FOut, aPos, n, bPos, m); return true;
-    case TSplit::Found: break;
+    case TSplit::TooFar:
+        return false;
+    case TSplit::NoCommon:
+        AppendHunk(*FOut, aPos, n, bPos, m);
+        return true;
+    case TSplit::Found:
+        break;
     }
     return Diff(a, x, b, y, aPos, bPos) && Diff(a + x, n - x, b + y, m - y, aPos + x, bPos + y);
 }
@@ -111,8 +114,8 @@ TGapDiff::TSplit TGapDiff::Bisect(const std::uint8_t* a, std::int64_t n, const s
             const bool back = side == 1;
             std::int64_t* const v = back ? behind : ahead;
             for (std::int64_t k = -d + start[side]; k <= d - end[side]; k += 2) {
-                std::int64_t px = (k == -d || (k != d && v[k - 1] < v[k + 1])) ? v[k + 1]
-                                                                                : v[k - 1] + 1;
+                std::int64_t px =
+                    (k == -d || (k != d && v[k - 1] < v[k + 1])) ? v[k + 1] : v[k - 1] + 1;
                 std::int64_t py = px - k;
                 const std::int64_t from = px;
                 if (back) {

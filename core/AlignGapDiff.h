@@ -26,12 +26,16 @@ public:
 
     // Appends hunks turning a into b, at positions offset by aBase and bBase, and
     // returns true; false when a bound is reached. The work done is taken from budget.
-    bool Run(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
-             std::int64_t aBase, std::int64_t bBase, std::int64_t& budget,
-             std::vector<THunk>& out);
+    bool Run(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::int64_t aBase,
+             std::int64_t bBase, std::int64_t& budget, std::vector<THunk>& out);
 
 private:
-    enum class TSplit { Found, NoCommon, TooFar };
+    enum class TSplit
+    {
+        Found,
+        NoCommon,
+        TooFar
+    };
 
     bool Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b, std::int64_t m,
               std::int64_t aPos, std::int64_t bPos);

@@ -17,9 +17,12 @@ THunk::TKind KindOf(std::int64_t leftLen, std::int64_t rightLen)
 QString HunkKindText(THunk::TKind kind)
 {
     switch (kind) {
-    case THunk::TKind::Insert: return QStringLiteral("挿入");
-    case THunk::TKind::Delete: return QStringLiteral("削除");
-    case THunk::TKind::Replace: break;
+    case THunk::TKind::Insert:
+        return QStringLiteral("挿入");
+    case THunk::TKind::Delete:
+        return QStringLiteral("削除");
+    case THunk::TKind::Replace:
+        break;
     }
     return QStringLiteral("置換");
 }
@@ -50,9 +53,15 @@ TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
     bool onlyShifts = true;
     for (const THunk& h : hunks) {
         switch (h.Kind) {
-        case THunk::TKind::Replace: ++t.Replaces; break;
-        case THunk::TKind::Insert: ++t.Inserts; break;
-        case THunk::TKind::Delete: ++t.Deletes; break;
+        case THunk::TKind::Replace:
+            ++t.Replaces;
+            break;
+        case THunk::TKind::Insert:
+            ++t.Inserts;
+            break;
+        case THunk::TKind::Delete:
+            ++t.Deletes;
+            break;
         }
         onlyShifts = onlyShifts && h.Kind != THunk::TKind::Replace;
         t.LeftBytes += h.LeftLen;
@@ -61,9 +70,8 @@ TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
     }
     t.AgreeingBytes = std::max<std::int64_t>(leftSize - t.LeftBytes, 0);
     const std::int64_t larger = std::max(leftSize, rightSize);
-    t.AgreeShare = larger == 0 ? 1.0
-                               : static_cast<double>(t.AgreeingBytes) /
-                                     static_cast<double>(larger);
+    t.AgreeShare =
+        larger == 0 ? 1.0 : static_cast<double>(t.AgreeingBytes) / static_cast<double>(larger);
     t.Shifted = !hunks.empty() && onlyShifts;
     return t;
 }

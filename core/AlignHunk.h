@@ -14,7 +14,12 @@
 
 struct THunk
 {
-    enum class TKind : std::uint8_t { Replace, Insert, Delete };
+    enum class TKind : std::uint8_t
+    {
+        Replace,
+        Insert,
+        Delete
+    };
 
     TKind Kind = TKind::Replace;
     std::int64_t LeftPos = 0;

@@ -6,8 +6,7 @@ TAlignPace::TAlignPace(const TAlignProgress& progress, const std::atomic<bool>& 
                        std::int64_t total)
     : FProgress(progress), FStop(stop), FTotal(std::max<std::int64_t>(total, 0)),
       FLastReport(std::chrono::steady_clock::now())
-{
-}
+{}
 
 void TAlignPace::SetDone(std::int64_t done)
 {

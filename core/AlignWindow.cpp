@@ -47,7 +47,8 @@ std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::s
 std::size_t CommonTail(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
 {
     std::size_t k = 0; // bytes agreed from the end
-    while (k + kStride <= n && std::memcmp(a + n - k - kStride, b + n - k - kStride, kStride) == 0) {
+    while (k + kStride <= n &&
+           std::memcmp(a + n - k - kStride, b + n - k - kStride, kStride) == 0) {
         k += kStride;
     }
     if constexpr (std::endian::native == std::endian::little) {
@@ -69,8 +70,7 @@ std::size_t CommonTail(const std::uint8_t* a, const std::uint8_t* b, std::size_t
 TAlignWindow::TAlignWindow(const TAlignInput& input, std::int64_t capacity)
     : FInput(input), FSize(input.Size()), FCapacity(std::max<std::int64_t>(capacity, 2)),
       FBuffer(new std::uint8_t[static_cast<std::size_t>(FCapacity)])
-{
-}
+{}
 
 void TAlignWindow::ReadExact(std::int64_t pos, std::uint8_t* dst, std::int64_t n)
 {
@@ -127,16 +127,16 @@ void TAlignWindow::CopyOut(std::int64_t pos, std::int64_t n, std::uint8_t* dst)
     }
 }
 
-std::int64_t CommonForward(TAlignWindow& left, TAlignWindow& right, std::int64_t l,
-                           std::int64_t r, std::int64_t limit, TAlignPace& pace)
+std::int64_t CommonForward(TAlignWindow& left, TAlignWindow& right, std::int64_t l, std::int64_t r,
+                           std::int64_t limit, TAlignPace& pace)
 {
     std::int64_t done = 0;
     while (done < limit) {
         const std::int64_t piece = std::min(limit - done, kPiece);
         const std::uint8_t* a = left.At(l + done, piece);
         const std::uint8_t* b = right.At(r + done, piece);
-        const auto same = static_cast<std::int64_t>(
-            FirstDifference(a, b, static_cast<std::size_t>(piece)));
+        const auto same =
+            static_cast<std::int64_t>(FirstDifference(a, b, static_cast<std::size_t>(piece)));
         done += same;
         pace.Work(same + 64);
         if (same < piece) {

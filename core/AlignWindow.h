@@ -43,8 +43,8 @@ private:
 };
 
 // How many bytes left[l, l + limit) and right[r, r + limit) agree on from the front.
-std::int64_t CommonForward(TAlignWindow& left, TAlignWindow& right, std::int64_t l,
-                           std::int64_t r, std::int64_t limit, TAlignPace& pace);
+std::int64_t CommonForward(TAlignWindow& left, TAlignWindow& right, std::int64_t l, std::int64_t r,
+                           std::int64_t limit, TAlignPace& pace);
 // How many bytes left[lEnd - limit, lEnd) and right[rEnd - limit, rEnd) agree on from
 // the back.
 std::int64_t CommonBackward(TAlignWindow& left, TAlignWindow& right, std::int64_t lEnd,

@@ -45,14 +45,13 @@ public:
               const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats)
         : FOptions(options), FStats(stats), FLeft(left, WindowFor(options, left.Size())),
           FRight(right, WindowFor(options, right.Size())),
-          FPace(progress, stop, 2 * (left.Size() + right.Size())),
-          FDiff(options.EditLimit, FPace)
+          FPace(progress, stop, 2 * (left.Size() + right.Size())), FDiff(options.EditLimit, FPace)
     {
         const std::int64_t bytes = left.Size() + right.Size();
         const std::int64_t perByte = std::max<std::int64_t>(options.BudgetPerByte, 0);
         FBudget = std::max<std::int64_t>(options.BudgetBase, 0);
         FBudget = perByte > 0 && bytes > (kMax64 - FBudget) / perByte ? kMax64
-                                                                       : FBudget + perByte * bytes;
+                                                                      : FBudget + perByte * bytes;
     }
 
     std::vector<THunk> Run();
@@ -153,10 +152,12 @@ std::vector<TChunkPair> TAlignRun::FindAnchors(std::int64_t l0, std::int64_t l1,
 bool TAlignRun::SettleGap(std::int64_t l0, std::int64_t l1, std::int64_t r0, std::int64_t r1,
                           bool mayFail)
 {
-    const std::int64_t head = CommonForward(FLeft, FRight, l0, r0, std::min(l1 - l0, r1 - r0), FPace);
+    const std::int64_t head =
+        CommonForward(FLeft, FRight, l0, r0, std::min(l1 - l0, r1 - r0), FPace);
     l0 += head;
     r0 += head;
-    const std::int64_t tail = CommonBackward(FLeft, FRight, l1, r1, std::min(l1 - l0, r1 - r0), FPace);
+    const std::int64_t tail =
+        CommonBackward(FLeft, FRight, l1, r1, std::min(l1 - l0, r1 - r0), FPace);
     l1 -= tail;
     r1 -= tail;
     const std::int64_t n = l1 - l0;
@@ -187,8 +188,8 @@ bool TAlignRun::SettleGap(std::int64_t l0, std::int64_t l1, std::int64_t r0, std
 
 std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInput& right,
                                         const TAlignProgress& progress,
-                                        const std::atomic<bool>& stop,
-                                        const TAlignOptions& options, TAlignStats* stats)
+                                        const std::atomic<bool>& stop, const TAlignOptions& options,
+                                        TAlignStats* stats)
 {
     TAlignStats local;
     TAlignStats& out = stats != nullptr ? *stats : local;

@@ -60,12 +60,12 @@ struct TAlignStats
     std::int64_t Suffix = 0; // bytes equal at the end
     std::int64_t LeftChunks = 0;
     std::int64_t RightChunks = 0;
-    std::int64_t UniquePairs = 0; // chunks found once on each side
-    std::int64_t Anchors = 0;     // pairs kept in order
+    std::int64_t UniquePairs = 0;  // chunks found once on each side
+    std::int64_t Anchors = 0;      // pairs kept in order
     std::int64_t FalseAnchors = 0; // anchors whose bytes did not agree
-    std::int64_t ExactGaps = 0;   // gaps settled by the exact diff
-    std::int64_t CoarseGaps = 0;  // gaps reported whole because of a bound
-    std::int64_t TableBytes = 0;  // the most bytes the anchor tables held at once
+    std::int64_t ExactGaps = 0;    // gaps settled by the exact diff
+    std::int64_t CoarseGaps = 0;   // gaps reported whole because of a bound
+    std::int64_t TableBytes = 0;   // the most bytes the anchor tables held at once
 };
 
 std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInput& right,

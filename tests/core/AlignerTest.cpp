@@ -1,7 +1,7 @@
+#include "Aligner.h"
 #include "AlignChunker.h"
 #include "AlignFileInput.h"
 #include "AlignWindow.h"
-#include "Aligner.h"
 #include "Exception.h"
 #include "ParamName.h"
 #include "PlainDiff.h"
@@ -86,7 +86,7 @@ TAlignOptions AnchorOptions()
 {
     TAlignOptions o;
     o.DirectLimit = 0;
-    o.ChunkBits = 6; // chunks of 64 to 512 bytes
+    o.ChunkBits = 6;   // chunks of 64 to 512 bytes
     o.WindowBytes = 0; // the least window, so that it slides often
     return o;
 }
@@ -113,8 +113,12 @@ TEdit RandomEdit(std::mt19937_64& rng, std::int64_t pos, std::int64_t room)
     TEdit e{pos, 0, {}};
     const std::int64_t most = std::max<std::int64_t>(1, std::min<std::int64_t>(room, 40));
     switch (Below(rng, 3)) {
-    case 0: e.Ins = RandomBytes(rng, 1 + Below(rng, 40)); break;
-    case 1: e.Del = 1 + Below(rng, most); break;
+    case 0:
+        e.Ins = RandomBytes(rng, 1 + Below(rng, 40));
+        break;
+    case 1:
+        e.Del = 1 + Below(rng, most);
+        break;
     default:
         e.Del = 1 + Below(rng, most);
         e.Ins = RandomBytes(rng, 1 + Below(rng, 40));
@@ -275,11 +279,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TDiffCase{"EditsAtTheStart", [](auto& rng) { return EditsNear(rng, true); }, {}, true},
         TDiffCase{"EditsAtTheEnd", [](auto& rng) { return EditsNear(rng, false); }, {}, true},
-        TDiffCase{"ScatteredEdits", [](auto& rng) { return ScatteredEdits(rng, 2000, 12); }, {},
-                  true},
+        TDiffCase{
+            "ScatteredEdits", [](auto& rng) { return ScatteredEdits(rng, 2000, 12); }, {}, true},
         TDiffCase{"ScatteredEditsThroughAnchors",
-                  [](auto& rng) { return ScatteredEdits(rng, 20000, 12); }, AnchorOptions(),
-                  true},
+                  [](auto& rng) { return ScatteredEdits(rng, 20000, 12); }, AnchorOptions(), true},
         TDiffCase{"EditsAtChunkEdges", ChunkEdgeEdits, AnchorOptions(), true},
         TDiffCase{"EditsInARun", RunEdits, {}, true},
         TDiffCase{"EditsInARunThroughAnchors", RunEdits, AnchorOptions(), true},
@@ -291,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return TPair{RandomBytes(rng, Below(rng, 1000)),
                                    RandomBytes(rng, Below(rng, 1000))};
                   },
-                  {}, true}),
+                  {},
+                  true}),
     TParamName());
 
 TEST(AlignerTest, ConstantDataHasNoCutPoints)
@@ -315,8 +319,7 @@ TEST(AlignerTest, OneInsertedByteIsOneInsertAtItsPlace)
         ++extra;
     }
     const TBytes right = Edited(left, {{at, 0, {extra}}});
-    EXPECT_EQ(AlignBytes(left, right),
-              (std::vector<THunk>{{THunk::TKind::Insert, at, 0, at, 1}}));
+    EXPECT_EQ(AlignBytes(left, right), (std::vector<THunk>{{THunk::TKind::Insert, at, 0, at, 1}}));
     EXPECT_EQ(HunkKindText(THunk::TKind::Insert), QStringLiteral("挿入"));
 }
 
@@ -331,9 +334,15 @@ TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
     for (std::int64_t pos = 5000; pos < size - 20000; pos += 20000 + Below(rng, 60000)) {
         TEdit e{pos, 0, {}};
         switch (Below(rng, 3)) {
-        case 0: e.Ins = RandomBytes(rng, 1 + Below(rng, 4096)); break;
-        case 1: e.Del = 1 + Below(rng, 4096); break;
-        default: e.Del = 1; e.Ins = {static_cast<std::uint8_t>(left[pos] ^ 0x80)};
+        case 0:
+            e.Ins = RandomBytes(rng, 1 + Below(rng, 4096));
+            break;
+        case 1:
+            e.Del = 1 + Below(rng, 4096);
+            break;
+        default:
+            e.Del = 1;
+            e.Ins = {static_cast<std::uint8_t>(left[pos] ^ 0x80)};
         }
         const std::int64_t end = e.Pos + e.Del;
         const bool clear = e.Ins.empty() ? left[pos] != left[end] && left[pos - 1] != left[end - 1]
@@ -361,8 +370,9 @@ TEST(AlignerTest, ABlockMovedToTheEndIsADeletionAndAnInsertion)
     right.insert(right.end(), left.begin(), left.begin() + moved);
     const std::vector<THunk> hunks = AlignBytes(left, right);
     const std::int64_t rest = std::ssize(left) - moved;
-    EXPECT_EQ(hunks, (std::vector<THunk>{{THunk::TKind::Delete, 0, moved, 0, 0},
-                                         {THunk::TKind::Insert, std::ssize(left), 0, rest, moved}}));
+    EXPECT_EQ(hunks,
+              (std::vector<THunk>{{THunk::TKind::Delete, 0, moved, 0, 0},
+                                  {THunk::TKind::Insert, std::ssize(left), 0, rest, moved}}));
     const TAlignTotals totals = AlignTotals(hunks, std::ssize(left), std::ssize(right));
     EXPECT_TRUE(totals.Shifted);
     EXPECT_EQ(totals.AgreeingBytes, rest);
@@ -376,9 +386,9 @@ TEST(AlignerTest, UnrelatedLargeSidesAreOneReplacement)
     const TBytes left = RandomBytes(rng, 2 << 20);
     const TBytes right = RandomBytes(rng, (2 << 20) + 5);
     TAlignStats stats;
-    EXPECT_EQ(AlignBytes(left, right, TAlignOptions(), &stats),
-              (std::vector<THunk>{{THunk::TKind::Replace, 0, std::ssize(left), 0,
-                                   std::ssize(right)}}));
+    EXPECT_EQ(
+        AlignBytes(left, right, TAlignOptions(), &stats),
+        (std::vector<THunk>{{THunk::TKind::Replace, 0, std::ssize(left), 0, std::ssize(right)}}));
     EXPECT_EQ(stats.Anchors, 0);
 }
 
@@ -401,9 +411,9 @@ TEST(AlignerTest, ProgressClimbsToTheTotal)
     const TMemoryAlignInput r(right);
     const std::atomic<bool> stop{false};
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
-    const auto hunks = Align(l, r, [&](std::int64_t done, std::int64_t total) {
-        calls.emplace_back(done, total);
-    }, stop);
+    const auto hunks = Align(
+        l, r, [&](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); },
+        stop);
     ASSERT_TRUE(hunks.has_value());
     ASSERT_FALSE(calls.empty());
     const std::int64_t total = 2 * (std::ssize(left) + std::ssize(right));
@@ -443,15 +453,18 @@ TEST_P(AlignerStopTest, ASetFlagEndsTheRunStopped)
         }
         stop.store(true);
     });
-    const auto hunks = Align(l, r, [&](std::int64_t done, std::int64_t total) {
-        if (done == total) {
-            return; // the end: too late to stop part-way
-        }
-        reported.store(true);
-        while (!stop.load()) {
-            std::this_thread::yield();
-        }
-    }, stop, GetParam().Options);
+    const auto hunks = Align(
+        l, r,
+        [&](std::int64_t done, std::int64_t total) {
+            if (done == total) {
+                return; // the end: too late to stop part-way
+            }
+            reported.store(true);
+            while (!stop.load()) {
+                std::this_thread::yield();
+            }
+        },
+        stop, GetParam().Options);
     reported.store(true); // in case the run ended before it reported
     stopper.join();
     EXPECT_FALSE(hunks.has_value());
@@ -486,7 +499,9 @@ TAlignOptions Unbounded()
 INSTANTIATE_TEST_SUITE_P(
     Cases, AlignerStopTest,
     testing::Values(TStopCase{"WhileSkippingEqualBytes",
-                              [] { return TPair{TBytes(64 << 20, 1), TBytes(64 << 20, 1)}; },
+                              [] {
+                                  return TPair{TBytes(64 << 20, 1), TBytes(64 << 20, 1)};
+                              },
                               {}},
                     TStopCase{"WhileFindingAnchors", LargeEdited, {}},
                     TStopCase{"InAnExactDiff", DenseEdits, Unbounded()}),

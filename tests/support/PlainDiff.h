@@ -57,14 +57,13 @@ inline std::optional<std::vector<std::uint8_t>> ApplyHunks(std::span<const std::
     std::int64_t r = 0;
     for (std::size_t i = 0; i < hunks.size(); ++i) {
         const THunk& h = hunks[i];
-        const bool kindFits =
-            h.LeftLen >= 0 && h.RightLen >= 0 && h.LeftLen + h.RightLen > 0 &&
-            (h.Kind == THunk::TKind::Insert) == (h.LeftLen == 0) &&
-            (h.Kind == THunk::TKind::Delete) == (h.RightLen == 0);
+        const bool kindFits = h.LeftLen >= 0 && h.RightLen >= 0 && h.LeftLen + h.RightLen > 0 &&
+                              (h.Kind == THunk::TKind::Insert) == (h.LeftLen == 0) &&
+                              (h.Kind == THunk::TKind::Delete) == (h.RightLen == 0);
         // Touching hunks should have been merged: some equal byte lies before each one
         // but the first.
-        const bool gapFits = h.LeftPos - l == h.RightPos - r && (i == 0 ? h.LeftPos >= l
-                                                                         : h.LeftPos > l);
+        const bool gapFits =
+            h.LeftPos - l == h.RightPos - r && (i == 0 ? h.LeftPos >= l : h.LeftPos > l);
         if (!kindFits || !gapFits ||
             h.LeftPos + h.LeftLen > static_cast<std::int64_t>(left.size()) ||
             h.RightPos + h.RightLen > static_cast<std::int64_t>(right.size())) {
