@@ -1,0 +1,77 @@
+#include "AlignHunk.h"
+
+#include <algorithm>
+
+namespace {
+
+THunk::TKind KindOf(std::int64_t leftLen, std::int64_t rightLen)
+{
+    if (leftLen == 0) {
+        return THunk::TKind::Insert;
+    }
+    return rightLen == 0 ? THunk::TKind::Delete : THunk::TKind::Replace;
+}
+
+} // namespace
+
+QString HunkKindText(THunk::TKind kind)
+{
+    switch (kind) {
+    case THunk::TKind::Insert:
+        return QStringLiteral("挿入");
+    case THunk::TKind::Delete:
+        return QStringLiteral("削除");
+    case THunk::TKind::Replace:
+        break;
+    }
+    return QStringLiteral("置換");
+}
+
+void AppendHunk(std::vector<THunk>& hunks, std::int64_t leftPos, std::int64_t leftLen,
+                std::int64_t rightPos, std::int64_t rightLen)
+{
+    if (leftLen == 0 && rightLen == 0) {
+        return;
+    }
+    if (!hunks.empty()) {
+        THunk& last = hunks.back();
+        if (last.LeftPos + last.LeftLen == leftPos && last.RightPos + last.RightLen == rightPos) {
+            last.LeftLen += leftLen;
+            last.RightLen += rightLen;
+            last.Kind = KindOf(last.LeftLen, last.RightLen);
+            return;
+        }
+    }
+    hunks.push_back({KindOf(leftLen, rightLen), leftPos, leftLen, rightPos, rightLen});
+}
+
+TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
+                         std::int64_t rightSize)
+{
+    TAlignTotals t;
+    t.Hunks = static_cast<std::int64_t>(hunks.size());
+    bool onlyShifts = true;
+    for (const THunk& h : hunks) {
+        switch (h.Kind) {
+        case THunk::TKind::Replace:
+            ++t.Replaces;
+            break;
+        case THunk::TKind::Insert:
+            ++t.Inserts;
+            break;
+        case THunk::TKind::Delete:
+            ++t.Deletes;
+            break;
+        }
+        onlyShifts = onlyShifts && h.Kind != THunk::TKind::Replace;
+        t.LeftBytes += h.LeftLen;
+        t.RightBytes += h.RightLen;
+        t.DifferingBytes += std::max(h.LeftLen, h.RightLen);
+    }
+    t.AgreeingBytes = std::max<std::int64_t>(leftSize - t.LeftBytes, 0);
+    const std::int64_t larger = std::max(leftSize, rightSize);
+    t.AgreeShare =
+        larger == 0 ? 1.0 : static_cast<double>(t.AgreeingBytes) / static_cast<double>(larger);
+    t.Shifted = !hunks.empty() && onlyShifts;
+    return t;
+}

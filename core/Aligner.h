@@ -1,0 +1,75 @@
+// Align: how the right side is the left one with blocks replaced, inserted and deleted.
+//
+// Where a plain comparison by offsets sees every later line differ after one inserted
+// byte, the aligner finds the edit and lines the rest up again. In time close to linear
+// in the size:
+// 1. The equal prefix and suffix are skipped, block by block.
+// 2. A small middle is diffed exactly (TGapDiff).
+// 3. Otherwise both middles are cut into content-defined chunks (AlignChunker.h); chunks
+//    found once on each side, in the same order, become anchors (AlignAnchors.h).
+// 4. Each anchor is checked byte for byte (a hash match that does not hold is dropped).
+//    The stretch between two anchors is extended byte by byte from both ends; what is
+//    left is diffed exactly when it is small enough for the bounds, and otherwise
+//    reported as one replacement (or an insertion or deletion when one side is empty).
+// So every hunk list rebuilds the right side from the left exactly; bounds only make a
+// list coarser, never wrong, and never let the run stall.
+//
+// Memory: two read windows (WindowBytes each), the exact diff's copies of a gap (at most
+// 2 * GapLimit), 16 bytes per chunk on each side while anchors are found and 8 more
+// per pair of chunks found on both sides while they are put in order, 16 bytes per
+// anchor after that, and 40 bytes per hunk of the result. Never a whole file.
+//
+// Runs in the caller's thread (the windows put it on a worker). `progress` is called
+// with (done, total) at least every few milliseconds of work; `stop` is read often
+// enough that a set flag ends the call within a few milliseconds of work, returning
+// no value. Exceptions of the inputs (a failed read) and std::bad_alloc pass through.
+#pragma once
+
+#include "AlignHunk.h"
+#include "AlignInput.h"
+#include "AlignPace.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct TAlignOptions
+{
+    // Bytes each side's read window holds (at least 256 KiB).
+    std::int64_t WindowBytes = std::int64_t{4} << 20;
+    // A middle no longer than this on both sides is first diffed exactly as a whole.
+    std::int64_t DirectLimit = std::int64_t{64} << 10;
+    // A gap between anchors longer than this on either side is not diffed exactly.
+    std::int64_t GapLimit = std::int64_t{1} << 20;
+    // An exact diff that needs more inserted plus deleted bytes than this gives up.
+    std::int64_t EditLimit = 4096;
+    // Work all exact diffs of one run may take together: BudgetBase plus BudgetPerByte
+    // for each byte of the two files (diagonals searched and bytes compared).
+    std::int64_t BudgetBase = std::int64_t{1} << 26;
+    std::int64_t BudgetPerByte = 4;
+    // Chunks: 2^ChunkBits bytes between cut points on average past the least length;
+    // 0 picks it from the size (64 bytes for small files, growing to 4 KiB from 512 MiB).
+    int ChunkBits = 0;
+};
+
+// What a run found on its way, for benchmarks and logs.
+struct TAlignStats
+{
+    std::int64_t Prefix = 0; // bytes equal at the start
+    std::int64_t Suffix = 0; // bytes equal at the end
+    std::int64_t LeftChunks = 0;
+    std::int64_t RightChunks = 0;
+    std::int64_t UniquePairs = 0;  // chunks found once on each side
+    std::int64_t Anchors = 0;      // pairs kept in order
+    std::int64_t FalseAnchors = 0; // anchors whose bytes did not agree
+    std::int64_t ExactGaps = 0;    // gaps settled by the exact diff
+    std::int64_t CoarseGaps = 0;   // gaps reported whole because of a bound
+    std::int64_t TableBytes = 0;   // the most bytes the anchor tables held at once
+};
+
+std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInput& right,
+                                        const TAlignProgress& progress,
+                                        const std::atomic<bool>& stop,
+                                        const TAlignOptions& options = TAlignOptions(),
+                                        TAlignStats* stats = nullptr);
