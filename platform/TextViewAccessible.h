@@ -17,7 +17,9 @@
 //
 // Announce says a short text as the outcome of a command (where a jump went): the
 // view gains a child of the notification role that holds the text and shows each time,
-// the event that readers speak on this toolkit; where the toolkit has announcements of
+// which readers speak. (A change of the view's description would not do: the toolkit's
+// Linux bridge sends it without the new text, and readers say the text the event
+// carries; alerts it does not pass on at all.) Where the toolkit has announcements of
 // its own, the text goes out as one of those.
 //
 // Created by the toolkit for each view (through the factory that TTextView installs);

@@ -262,10 +262,11 @@ TEST(ProgramAccessibility, AScreenReaderFindsNamesColoursAndWhereEachJumpWent)
                              QString::number(program.processId()), QStringLiteral("--xdotool"),
                              xdotool, QStringLiteral("--left"), left, QStringLiteral("--right"),
                              right, QStringLiteral("--same"), same});
-    // The reader waits for each of its steps by itself, 40 s at most each.
+    // The reader waits for each of its steps by itself, 40 s at most each; the whole
+    // ends well inside the test's own time limit, so that the processes are ended here.
     QByteArray said;
-    WaitForOutput(reader, said, "\nevery check held", 600000);
-    reader.waitForFinished(30000);
+    WaitForOutput(reader, said, "\nevery check held", 240000);
+    reader.waitForFinished(10000);
     said += reader.readAllStandardOutput();
     std::cout << "What the AT-SPI client read:\n" << said.toStdString() << std::flush;
     EXPECT_EQ(reader.state(), QProcess::NotRunning);

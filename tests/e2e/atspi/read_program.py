@@ -113,7 +113,7 @@ class Reader:
         return panels
 
     def showing(self, role):
-        # Menus and dialogs are windows of their own: children of the application.
+        # A dialog is a window of its own: a child of the application.
         windows = [self.app.getChildAtIndex(i) for i in range(self.app.childCount)]
         return [w for w in windows if w is not None and w.getRole() == role
                 and w.getState().contains(pyatspi.STATE_SHOWING)]
