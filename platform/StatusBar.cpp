@@ -1,5 +1,8 @@
 #include "StatusBar.h"
 
+#include "StatusBarAccessible.h"
+
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSizeGrip>
@@ -15,15 +18,35 @@ TStatusBar::TStatusBar(QWidget* parent) : QWidget(parent)
     // The status bar uses the system's font, not the window's.
     setFont(QFont());
     setFixedHeight(18);
+    // The toolkit asks every installed factory; one install, with the first bar.
+    static const bool accessible =
+        (QAccessible::installFactory(&TStatusBarAccessible::Create), true);
+    (void)accessible;
 }
 
 void TStatusBar::SetPanelWidths(const std::vector<int>& widths)
 {
     FPanels.clear();
     for (int w : widths) {
-        FPanels.push_back({w, QString()});
+        FPanels.push_back({w, QString(), QString()});
     }
     update();
+}
+
+void TStatusBar::SetPanelName(int i, const QString& name)
+{
+    FPanels.at(static_cast<std::size_t>(i)).Name = name;
+}
+
+QRect TStatusBar::PanelRect(int i) const
+{
+    int x = 0;
+    for (int j = 0; j < i; ++j) {
+        x += FPanels.at(static_cast<std::size_t>(j)).Width;
+    }
+    const bool last = i + 1 == PanelCount();
+    const int w = last ? width() - x : FPanels.at(static_cast<std::size_t>(i)).Width;
+    return {x, 1, w - 2, height() - 2};
 }
 
 void TStatusBar::SetPanelText(int i, const QString& text)
@@ -40,11 +63,8 @@ QSize TStatusBar::sizeHint() const
 void TStatusBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    int x = 0;
-    for (std::size_t i = 0; i < FPanels.size(); ++i) {
-        const bool last = i + 1 == FPanels.size();
-        const int w = last ? width() - x : FPanels[i].Width;
-        const QRect r(x, 1, w - 2, height() - 2);
+    for (int i = 0; i < PanelCount(); ++i) {
+        const QRect r = PanelRect(i);
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(r.topLeft(), r.topRight());
         p.drawLine(r.topLeft(), r.bottomLeft());
@@ -53,7 +73,6 @@ void TStatusBar::paintEvent(QPaintEvent*)
         p.drawLine(r.topRight(), r.bottomRight());
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(r.adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   FPanels[i].Text);
-        x += w;
+                   PanelText(i));
     }
 }

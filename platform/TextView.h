@@ -59,6 +59,10 @@ public:
     void SetWantReturns(bool on) { FEditor.SetWantReturns(on); }
     bool FollowEnd() const { return FFollowEnd; }
     void SetFollowEnd(bool on) { FFollowEnd = on; }
+    // Text in this colour is told to assistive technology as flagged, the way a
+    // spelling checker's marks are; by default no colour is.
+    std::optional<TColor> FlaggedColour() const { return FFlaggedColour; }
+    void SetFlaggedColour(std::optional<TColor> colour) { FFlaggedColour = colour; }
 
     TTextPos CaretPos() const;
     TTextPos AnchorPos() const;
@@ -138,6 +142,7 @@ private:
     int FWheelRest = 0;
     bool FWordWrap = false;
     bool FFollowEnd = false;
+    std::optional<TColor> FFlaggedColour;
     // Whether the user last left the view at the end. Judged only when the user
     // scrolls, never on a resize or a refresh, when the old page may be meaningless.
     bool FStayAtEnd = true;

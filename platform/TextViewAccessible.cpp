@@ -1,10 +1,13 @@
 #include "TextViewAccessible.h"
 
+#include "LeafAccessible.h"
 #include "TextView.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <vector>
 
 namespace {
 int ToInt(std::int64_t v)
@@ -23,6 +26,107 @@ TTextViewAccessible::TAnnouncer& Announcer()
     static TTextViewAccessible::TAnnouncer announcer;
     return announcer;
 }
+
+// Where announcements go now: the test's recorder, or the toolkit while assistive
+// technology listens; nothing otherwise.
+TTextViewAccessible::TAnnouncer Listener()
+{
+    if (Announcer()) {
+        return Announcer();
+    }
+    if (!QAccessible::isActive()) {
+        return nullptr;
+    }
+    return [](QAccessibleEvent& e) { QAccessible::updateAccessibility(&e); };
+}
+
+// What a view's last announcement said, as a notification over the view: readers speak
+// a notification when it shows.
+class TNoticeAccessible : public TLeafAccessible
+{
+public:
+    explicit TNoticeAccessible(TTextView* view) : TLeafAccessible(view) {}
+
+    void SetText(const QString& text) { FText = text; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? FText : QString();
+    }
+    QRect rect() const override
+    {
+        QAccessibleInterface* owner = parent();
+        return owner ? owner->rect() : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.readOnly = true;
+        s.invisible = FText.isEmpty() || !isValid() || !Owner()->isVisible();
+        return s;
+    }
+
+private:
+    QString FText;
+};
+
+// The view's interface when someone listens, with the listener; else nullptr.
+TTextViewAccessible* Listened(TTextView* view, TTextViewAccessible::TAnnouncer& announce)
+{
+    announce = Listener();
+    if (!announce) {
+        return nullptr;
+    }
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+    return iface ? dynamic_cast<TTextViewAccessible*>(iface) : nullptr;
+}
+
+// The attributes of a run of one colour: the colour as the toolkit writes it (the
+// bridges turn it into their own form), and the error mark for the flagged colour.
+QString ColourAttributes(TColor colour, const QColor& text, std::optional<TColor> flagged)
+{
+    const QColor c = colour == clDefault ? text : QColor::fromRgb(static_cast<QRgb>(colour));
+    QString out = QStringLiteral("color:rgb(%1,%2,%3);").arg(c.red()).arg(c.green()).arg(c.blue());
+    if (flagged && colour == *flagged) {
+        // "spelling" rather than a plain "true": it is the value that screen readers
+        // act on by themselves as the caret moves, as they do for a misspelt word.
+        out += QStringLiteral("invalid:spelling;");
+    }
+    return out;
+}
+
+// The run of one colour around a column of a row of `length` characters: the spans
+// and the gaps between them, with equal neighbours joined.
+TColourSpan RunAt(const std::vector<TColourSpan>& spans, std::int64_t length, std::int64_t column)
+{
+    std::vector<TColourSpan> runs;
+    const auto add = [&runs](std::int64_t from, std::int64_t to, TColor colour) {
+        if (to <= from) {
+            return;
+        }
+        if (!runs.empty() && runs.back().Color == colour) {
+            runs.back().Length = to - runs.back().Start;
+        } else {
+            runs.push_back({from, to - from, colour});
+        }
+    };
+    std::int64_t at = 0;
+    for (const TColourSpan& s : spans) {
+        const std::int64_t from = std::clamp<std::int64_t>(s.Start, at, length);
+        const std::int64_t to = std::clamp<std::int64_t>(s.Start + s.Length, from, length);
+        add(at, from, clDefault);
+        add(from, to, s.Color);
+        at = to;
+    }
+    add(at, length, clDefault);
+    for (const TColourSpan& r : runs) {
+        if (column < r.Start + r.Length) {
+            return r;
+        }
+    }
+    return {column, 0, clDefault};
+}
 } // namespace
 
 TTextViewAccessible::TAnnouncer TTextViewAccessible::SetAnnouncer(TAnnouncer announcer)
@@ -36,6 +140,13 @@ TTextViewAccessible::TTextViewAccessible(TTextView* view)
     : QAccessibleWidget(view, QAccessible::EditableText)
 {}
 
+TTextViewAccessible::~TTextViewAccessible()
+{
+    if (FNoticeId != 0) {
+        QAccessible::deleteAccessibleInterface(FNoticeId);
+    }
+}
+
 QAccessibleInterface* TTextViewAccessible::Create(const QString&, QObject* object)
 {
     if (auto* view = qobject_cast<TTextView*>(object)) {
@@ -46,14 +157,8 @@ QAccessibleInterface* TTextViewAccessible::Create(const QString&, QObject* objec
 
 void TTextViewAccessible::CaretMoved(TTextView* view)
 {
-    const TAnnouncer announce = Announcer() ? Announcer() : [](QAccessibleEvent& e) {
-        QAccessible::updateAccessibility(&e);
-    };
-    if (!Announcer() && !QAccessible::isActive()) {
-        return;
-    }
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
-    auto* self = iface ? dynamic_cast<TTextViewAccessible*>(iface) : nullptr;
+    TAnnouncer announce;
+    TTextViewAccessible* self = Listened(view, announce);
     if (self == nullptr) {
         return;
     }
@@ -69,6 +174,35 @@ void TTextViewAccessible::CaretMoved(TTextView* view)
     }
     QAccessibleTextCursorEvent moved(view, caret);
     announce(moved);
+}
+
+void TTextViewAccessible::Announce(TTextView* view, const QString& text)
+{
+    TAnnouncer announce;
+    TTextViewAccessible* self = Listened(view, announce);
+    if (self == nullptr) {
+        return;
+    }
+    auto* notice = static_cast<TNoticeAccessible*>(self->FNotice);
+    if (notice == nullptr) {
+        notice = new TNoticeAccessible(view);
+        notice->SetText(text);
+        self->FNotice = notice;
+        self->FNoticeId = QAccessible::registerAccessibleInterface(notice);
+        QAccessibleEvent created(notice, QAccessible::ObjectCreated);
+        announce(created);
+    }
+    notice->SetText(text);
+    QAccessibleEvent renamed(notice, QAccessible::NameChanged);
+    announce(renamed);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QAccessibleAnnouncementEvent said(view, text);
+    announce(said);
+#else
+    // Shown again for every text, so that each one is spoken, the same one too.
+    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    announce(shown);
+#endif
 }
 
 TTextView* TTextViewAccessible::View() const
@@ -155,6 +289,27 @@ void* TTextViewAccessible::interface_cast(QAccessible::InterfaceType t)
         return static_cast<QAccessibleEditableTextInterface*>(this);
     }
     return QAccessibleWidget::interface_cast(t);
+}
+
+int TTextViewAccessible::childCount() const
+{
+    return QAccessibleWidget::childCount() + (FNotice ? 1 : 0);
+}
+
+QAccessibleInterface* TTextViewAccessible::child(int index) const
+{
+    if (FNotice && index == QAccessibleWidget::childCount()) {
+        return FNotice;
+    }
+    return QAccessibleWidget::child(index);
+}
+
+int TTextViewAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (FNotice && child == FNotice) {
+        return QAccessibleWidget::childCount();
+    }
+    return QAccessibleWidget::indexOfChild(child);
 }
 
 void TTextViewAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
@@ -330,11 +485,29 @@ void TTextViewAccessible::scrollToSubstring(int startIndex, int)
 
 QString TTextViewAccessible::attributes(int offset, int* startOffset, int* endOffset) const
 {
-    // No attributes of its own anywhere: the colours are the only difference, and they
-    // are not text attributes a reader would say.
-    *startOffset = 0;
-    *endOffset = std::max(offset, characterCount());
-    return {};
+    KeepCaretInWindow();
+    const int count = characterCount();
+    if (offset < 0 || offset >= count) {
+        *startOffset = *endOffset = std::clamp(offset, 0, count);
+        return {};
+    }
+    TTextView* view = View();
+    const TTextDocument& doc = view->Document();
+    const TTextPos pos = PosAt(offset);
+    const int rowStart = OffsetOf({pos.Row, 0});
+    const std::int64_t length = doc.RowLength(pos.Row);
+    // Only the row of the offset is looked at: a run ends at its row's end, and the
+    // break after a row is a run of its own in the text's colour.
+    TColourSpan run{length, 1, clDefault};
+    if (pos.Column < length) {
+        std::vector<TColourSpan> spans;
+        doc.RowColours(pos.Row, spans);
+        run = RunAt(spans, length, pos.Column);
+    }
+    *startOffset = rowStart + ToInt(run.Start);
+    *endOffset = std::min(count, rowStart + ToInt(run.Start + run.Length));
+    return ColourAttributes(run.Color, view->palette().color(QPalette::Active, QPalette::Text),
+                            view->FlaggedColour());
 }
 
 void TTextViewAccessible::deleteText(int startOffset, int endOffset)

@@ -11,8 +11,19 @@
 // now is. Every call looks at the rows of the window only and never builds the whole
 // text, so a call costs the same on a dump of a gigabyte as on a page.
 //
+// Each character's colour is a text attribute ("color"), and a colour that the view
+// flags (TTextView::SetFlaggedColour) is marked as an error the way a spelling checker
+// marks a word, which is what screen readers announce as the caret passes.
+//
+// Announce says a short text as the outcome of a command (where a jump went): the
+// view gains a child of the notification role that holds the text and shows each time,
+// which readers speak. (A change of the view's description would not do: the toolkit's
+// Linux bridge sends it without the new text, and readers say the text the event
+// carries; alerts it does not pass on at all.) Where the toolkit has announcements of
+// its own, the text goes out as one of those.
+//
 // Created by the toolkit for each view (through the factory that TTextView installs);
-// holds no state but the window's first row.
+// holds no state but the window's first row and the last announcement.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -30,6 +41,7 @@ public:
     static constexpr std::int64_t kWindowRows = 2000;
 
     explicit TTextViewAccessible(TTextView* view);
+    ~TTextViewAccessible() override;
 
     // The factory for QAccessible::installFactory.
     static QAccessibleInterface* Create(const QString& className, QObject* object);
@@ -41,12 +53,18 @@ public:
     // Returns the previous one.
     using TAnnouncer = std::function<void(QAccessibleEvent&)>;
     static TAnnouncer SetAnnouncer(TAnnouncer announcer);
+    // Says text to assistive technology on behalf of the view; costs nothing while
+    // none listens.
+    static void Announce(TTextView* view, const QString& text);
 
     // QAccessibleInterface
     QAccessible::Role role() const override;
     QAccessible::State state() const override;
     QString text(QAccessible::Text t) const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
+    int childCount() const override;
+    QAccessibleInterface* child(int index) const override;
+    int indexOfChild(const QAccessibleInterface* child) const override;
 
     // QAccessibleTextInterface
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -84,4 +102,7 @@ private:
 
     // The window's first row.
     mutable std::int64_t FBase = 0;
+    // The notification child, registered with the toolkit once the first text is said.
+    QAccessibleInterface* FNotice = nullptr;
+    QAccessible::Id FNoticeId = 0;
 };

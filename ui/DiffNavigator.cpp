@@ -8,6 +8,7 @@
 #include "MarkScrollBar.h"
 #include "Memo.h"
 #include "RichEdit.h"
+#include "TextViewAccessible.h"
 #include "ViewEvents.h"
 #include "hikaku.h"
 
@@ -137,6 +138,7 @@ void TDiffNavigator::Step(bool forward)
     const TDiffIndex& index = FForm.DiffIndex;
     if (index.Empty()) {
         Notice(kNoDifference);
+        Announce(kNoDifference);
         return;
     }
     constexpr std::int64_t kPastEnd = std::numeric_limits<std::int64_t>::max();
@@ -147,9 +149,15 @@ void TDiffNavigator::Step(bool forward)
         line = forward ? index.Next(-1) : index.Previous(kPastEnd);
     }
     GoToDifferingLine(line);
+    // A reader hears where the jump went as the tooltip names a cell, after the
+    // notice of a wrap.
+    QString said = CellText(line, FForm.RichEdit2->CaretPos().Column / kDumpCellChars);
     if (wrapped) {
-        Notice(forward ? kWrappedToStart : kWrappedToEnd);
+        const QString& notice = forward ? kWrappedToStart : kWrappedToEnd;
+        Notice(notice);
+        said = notice + u'\u3000' + said;
     }
+    Announce(said);
 }
 
 void TDiffNavigator::GoToDifferingLine(std::int64_t line)
@@ -270,10 +278,27 @@ QString TDiffNavigator::CellTip(const TRichEdit* pane, QPoint point) const
         pos.Column >= std::min<std::int64_t>(store.RowLength(row), kDumpLineChars)) {
         return {};
     }
-    const std::int64_t cell = pos.Column / kDumpCellChars;
+    return CellText(row, pos.Column / kDumpCellChars);
+}
+
+QString TDiffNavigator::CellText(std::int64_t row, std::int64_t cell) const
+{
     return CellDescription(row * kDumpBytesPerLine + cell,
                            CellByte(FForm.RichEdit1->Store(), row, cell),
                            CellByte(FForm.RichEdit2->Store(), row, cell));
+}
+
+void TDiffNavigator::Announce(const QString& text) const
+{
+    // Said by the view that has the keyboard, where a reader's attention is.
+    TTextView* view = FForm.RichEdit2;
+    for (TTextView* other :
+         {static_cast<TTextView*>(FForm.RichEdit1), static_cast<TTextView*>(FForm.Logmemo)}) {
+        if (other->hasFocus()) {
+            view = other;
+        }
+    }
+    TTextViewAccessible::Announce(view, text);
 }
 
 void TDiffNavigator::Notice(const QString& text)

@@ -3,8 +3,10 @@
 // It moves both panes to the next or previous differing line (F6, Shift+F6, Alt+Down,
 // Alt+Up), to a typed address (Ctrl+G) or to the line of a log entry (double click);
 // keeps the panes' top lines in step while the user scrolls; marks the differing
-// lines in the right pane's scroll bar; describes the cell under the mouse; and gives
-// the panes and the log their context menus.
+// lines in the right pane's scroll bar; describes the cell under the mouse; tells
+// assistive technology where each jump went (the cell's description, after a wrap's
+// notice) or that there is no difference; and gives the panes and the log their
+// context menus.
 //
 // It reads the difference index of the main window (TForm1::DiffIndex), which the
 // comparison fills, and never changes it. Created by the main window after its panes
@@ -71,6 +73,10 @@ private:
     bool Key(const QKeyEvent& key);
     void Step(bool forward);
     void Notice(const QString& text);
+    // Tells assistive technology the outcome of a jump.
+    void Announce(const QString& text) const;
+    // What the tooltip says of a cell of both panes.
+    QString CellText(std::int64_t row, std::int64_t cell) const;
     void Follow(const TRichEdit* source);
     void FillMarks(std::vector<bool>& marked) const;
     std::uint64_t MarksRevision() const;

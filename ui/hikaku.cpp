@@ -29,6 +29,42 @@ const QString kDropPrompt = QStringLiteral("ここに比較したいファイル
 constexpr int kClientWidth = 841;
 constexpr int kClientHeight = 547;
 constexpr int kPanelHeight = 465;
+
+// Names for assistive technology of the parts that show no caption of their own, and
+// the colour it is told marks a differing byte.
+void NameForReaders(TForm1& form)
+{
+    form.RichEdit1->setAccessibleName(QStringLiteral("左のファイル"));
+    form.RichEdit2->setAccessibleName(QStringLiteral("右のファイル"));
+    form.Logmemo->setAccessibleName(QStringLiteral("ログ"));
+    for (TRichEdit* pane : {form.RichEdit1, form.RichEdit2}) {
+        pane->SetFlaggedColour(clRed);
+    }
+    const QString panels[] = {QStringLiteral("比較結果"), QStringLiteral("左のファイルのサイズ"),
+                              QStringLiteral("右のファイルのサイズ"), QStringLiteral("予備")};
+    int panel = 0;
+    for (const QString& name : panels) {
+        form.StatusBar1->SetPanelName(panel++, name);
+    }
+}
+
+// FileOpen, after which, however it ended, the pane's accessible description names the
+// file it shows, or nothing when the load left it empty.
+void OpenInto(TForm1& form, const QString& fileName, int side)
+{
+    TRichEdit* pane = side == 1 ? form.RichEdit1 : form.RichEdit2;
+    const auto describe = [&] {
+        pane->setAccessibleDescription(pane->Store().Count() > 0 ? VisibleName(fileName)
+                                                                 : QString());
+    };
+    try {
+        form.FileOpen(fileName, side);
+    } catch (...) {
+        describe();
+        throw;
+    }
+    describe();
+}
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : TForm(parent)
@@ -119,6 +155,7 @@ void TForm1::BuildClientArea()
 
     setTabOrder(Logmemo, RichEdit1);
     setTabOrder(RichEdit1, RichEdit2);
+    NameForReaders(*this);
 }
 
 void TForm1::BuildMenu()
@@ -211,14 +248,14 @@ void TForm1::Splitter2Moved()
 void TForm1::Open1Click()
 {
     if (OpenDialog1->Execute()) {
-        FileOpen(OpenDialog1->FileName(), 1);
+        OpenInto(*this, OpenDialog1->FileName(), 1);
     }
 }
 
 void TForm1::N2Click()
 {
     if (OpenDialog2->Execute()) {
-        FileOpen(OpenDialog2->FileName(), 2);
+        OpenInto(*this, OpenDialog2->FileName(), 2);
     }
 }
 
@@ -227,6 +264,8 @@ void TForm1::N6Click()
     DiffIndex.Clear();
     RichEdit1->Clear();
     RichEdit2->Clear();
+    RichEdit1->setAccessibleDescription(QString());
+    RichEdit2->setAccessibleDescription(QString());
     MainMenu1->Items(1)->Items(0)->SetEnabled(false);
     Label1->SetCaption(kDropPrompt);
     Label2->SetCaption(kDropPrompt);
@@ -243,13 +282,13 @@ void TForm1::Exit1Click()
 void TForm1::DropFileTarget1Drop()
 {
     Label1->SetCaption(VisibleName(DropFileTarget1->Files().first()) + QStringLiteral("に設定しました。"));
-    FileOpen(DropFileTarget1->Files().first(), 1);
+    OpenInto(*this, DropFileTarget1->Files().first(), 1);
 }
 
 void TForm1::DropFileTarget2Drop()
 {
     Label2->SetCaption(VisibleName(DropFileTarget2->Files().first()) + QStringLiteral("に設定しました。"));
-    FileOpen(DropFileTarget2->Files().first(), 2);
+    OpenInto(*this, DropFileTarget2->Files().first(), 2);
 }
 
 void TForm1::FormCreate()

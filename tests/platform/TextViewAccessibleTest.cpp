@@ -136,4 +136,114 @@ TEST(TextViewAccessible, CaretMovesAndSelectionsAreAnnounced)
     EXPECT_EQ(heard, expected);
 }
 
+TEST(TextViewAccessible, ColoursAreTextAttributesInRunsAndTheFlaggedColourIsAnError)
+{
+    TReadView<TVectorDocument> v(QStringList{QStringLiteral("abcdefghij"), QStringLiteral("xy")});
+    // Two touching red spans make one run; the gaps have the text's colour.
+    v.Doc.SetColours(0, {{1, 2, clRed}, {3, 2, clRed}, {6, 1, clBlue}});
+    v.Doc.SetColours(1, {{0, 2, clRed}});
+    v.View.SetFlaggedColour(clRed);
+    const QColor ink = v.View.palette().color(QPalette::Active, QPalette::Text);
+    const QString plain =
+        QStringLiteral("color:rgb(%1,%2,%3);").arg(ink.red()).arg(ink.green()).arg(ink.blue());
+    const QString red = QStringLiteral("color:rgb(255,0,0);invalid:spelling;");
+    const QString blue = QStringLiteral("color:rgb(0,0,255);");
+    const struct
+    {
+        int Offset;
+        int Start;
+        int End;
+        QString Attributes;
+    } cases[] = {
+        {0, 0, 1, plain},      {1, 1, 5, red},          {4, 1, 5, red},      {5, 5, 6, plain},
+        {6, 6, 7, blue},       {9, 7, 10, plain},       {10, 10, 11, plain}, // the break
+        {11, 11, 13, red},     {13, 13, 13, QString()},                      // past the end
+        {-1, 0, 0, QString()},
+    };
+    QAccessibleTextInterface* text = v.Text();
+    for (const auto& c : cases) {
+        int start = -1;
+        int end = -1;
+        EXPECT_EQ(text->attributes(c.Offset, &start, &end), c.Attributes) << c.Offset;
+        EXPECT_EQ(start, c.Start) << c.Offset;
+        EXPECT_EQ(end, c.End) << c.Offset;
+    }
+
+    // Without a flagged colour, red is only a colour.
+    v.View.SetFlaggedColour(std::nullopt);
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->attributes(2, &start, &end), QStringLiteral("color:rgb(255,0,0);"));
+}
+
+TEST(TextViewAccessible, TheCaretsCellInAGigabyteDumpHasItsColour)
+{
+    TReadView<TGeneratedDocument> v(std::int64_t{1} << 26);
+    v.View.SetFlaggedColour(clRed);
+    // Row r colours cell j red where (r + j) % 3 == 0: this row (2 modulo 3) has cell 1
+    // red, cells 2 and 3 blue, cell 4 red again.
+    const std::int64_t row = std::int64_t{1} << 25;
+    v.View.SetSelection({row, 6}, {row, 6});
+    QAccessibleTextInterface* text = v.Text();
+    const int caret = text->cursorPosition();
+    int start = -1;
+    int end = -1;
+    EXPECT_EQ(text->attributes(caret, &start, &end), QStringLiteral("color:rgb(0,0,255);"));
+    EXPECT_EQ(start, caret);
+    EXPECT_EQ(end, caret + 6) << "two blue cells make one run";
+    EXPECT_EQ(text->attributes(end, &start, &end),
+              QStringLiteral("color:rgb(255,0,0);invalid:spelling;"));
+    EXPECT_EQ(end - start, 3);
+}
+
+TEST(TextViewAccessible, AnAnnouncementIsANotificationThatShowsEachTime)
+{
+    TReadView<TVectorDocument> v(QStringList{QStringLiteral("abc")});
+    QAccessibleInterface* view = v.Iface();
+    const int widgets = view->childCount();
+    std::vector<std::pair<QAccessible::Event, QString>> heard;
+    QAccessibleInterface* notice = nullptr;
+    TTextViewAccessible::SetAnnouncer([&](QAccessibleEvent& e) {
+        QAccessibleInterface* iface = e.accessibleInterface();
+        ASSERT_NE(iface, nullptr);
+        notice = iface->role() == QAccessible::Notification ? iface : notice;
+        QString text = iface->text(QAccessible::Name);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        if (e.type() == QAccessible::Announcement) {
+            text = static_cast<QAccessibleAnnouncementEvent&>(e).message();
+        }
+#endif
+        heard.push_back({e.type(), text});
+    });
+    const QString first = QStringLiteral("アドレス 0x000010 (16)　左 41　右 42");
+    const QString second = QStringLiteral("相違はありません");
+    TTextViewAccessible::Announce(&v.View, first);
+    TTextViewAccessible::Announce(&v.View, second);
+    TTextViewAccessible::Announce(&v.View, second);
+    TTextViewAccessible::SetAnnouncer(nullptr);
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    const QAccessible::Event said = QAccessible::Announcement;
+#else
+    const QAccessible::Event said = QAccessible::ObjectShow;
+#endif
+    ASSERT_EQ(heard.size(), 7u);
+    EXPECT_EQ(heard[0].first, QAccessible::ObjectCreated);
+    for (std::size_t i = 1; i < heard.size(); i += 2) {
+        const QString& text = i == 1 ? first : second;
+        EXPECT_EQ(heard[i], std::make_pair(QAccessible::NameChanged, text));
+        EXPECT_EQ(heard[i + 1], std::make_pair(said, text)) << "each text is said, again too";
+    }
+
+    // The notification stays the view's last child with the last text.
+    ASSERT_NE(notice, nullptr);
+    ASSERT_EQ(view->childCount(), widgets + 1);
+    EXPECT_EQ(view->child(widgets), notice);
+    EXPECT_EQ(view->indexOfChild(notice), widgets);
+    EXPECT_EQ(notice->parent(), view);
+    EXPECT_EQ(notice->role(), QAccessible::Notification);
+    EXPECT_EQ(notice->text(QAccessible::Name), second);
+    EXPECT_FALSE(notice->state().invisible);
+}
+
 } // namespace
