@@ -13,32 +13,23 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <new>
 
 namespace {
 
-// Big steps: there is no event loop to keep alive, only an interruption to notice.
+// Big steps: there is no event loop to keep alive.
 constexpr std::int64_t kLoadLines = std::int64_t{1} << 20;
 constexpr std::int64_t kCompareLines = std::int64_t{1} << 20;
 
-volatile std::sig_atomic_t Interrupted = 0;
-
+// An interruption ends the run at once, wherever it is: in a step, or in a write that
+// waits for a reader that does not read. Nothing is left to clean up: the program
+// writes nothing but its output.
 extern "C" void OnInterrupt(int)
 {
-    Interrupted = 1;
-}
-
-// Leaves the run at the end of a step once an interruption has been noticed.
-struct TInterrupted
-{};
-
-void CheckInterrupted()
-{
-    if (Interrupted != 0) {
-        throw TInterrupted();
-    }
+    std::_Exit(kReportInterrupted);
 }
 
 // One side: its pane and, while the file is being read, its load.
@@ -84,7 +75,6 @@ struct TSide
             if (Load->Run(kLoadLines, lines)) {
                 End();
             }
-            CheckInterrupted();
         }
     }
     void End()
@@ -137,7 +127,7 @@ QString Total(const TDiffRuns& runs, bool same)
 // Writes what is buffered; false when the output cannot be written any more.
 bool Deliver(TConsoleOutput& out)
 {
-    return out.Pending() == 0 || out.Flush();
+    return (out.Pending() == 0 || out.Flush()) && !out.Failed();
 }
 
 int Trouble(TConsoleOutput& err, const QString& message)
@@ -154,7 +144,6 @@ int Trouble(TConsoleOutput& err, const QString& message)
 int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput& out,
               TConsoleOutput& err)
 {
-    Interrupted = 0;
     std::signal(SIGINT, OnInterrupt);
     TConsoleOutput::IgnoreBrokenPipe();
     TSide left;
@@ -196,7 +185,6 @@ int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput&
             const std::int64_t ready = std::min({lines(left), lines(right), left.Pane.Count()});
             while (compare.Position() < ready) {
                 compare.Run(std::min(ready - compare.Position(), kCompareLines));
-                CheckInterrupted();
             }
             if (!Deliver(out)) {
                 break;
@@ -212,9 +200,6 @@ int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput&
                                 : Trouble(err, QStringLiteral("標準出力に書き込めません"));
         }
         return same ? kReportSame : kReportDifferent;
-    } catch (const TInterrupted&) {
-        Deliver(out);
-        return kReportInterrupted;
     } catch (const Exception& e) {
         Deliver(out);
         return Trouble(err, e.Message());

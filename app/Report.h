@@ -10,7 +10,7 @@
 //
 // Exit status: 0 same, 1 different, 2 trouble (the message on the error stream, or
 // nothing when the reader of the output has gone), 130 interrupted (SIGINT, or Ctrl+C in
-// a console), which ends the run between two steps.
+// a console), which ends the run at once, even in a write that waits for its reader.
 #pragma once
 
 #include <QString>
