@@ -95,6 +95,8 @@ TEST(Desktop, TheDesktopEntryValidatesAndItsIconIsDrawnAtEachSize)
         })) << key;
     }
     EXPECT_TRUE(lines.contains(QStringLiteral("Name[ja]=ラビッカ")));
+    // A file manager hands over the files chosen (one or two), as the command line takes them.
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=Quorvel %F")));
 
     // Drawn at each size in the icon's sixteen colours: a picture scaled from another
     // size would have blended colours and half-transparent edges.

@@ -1,0 +1,43 @@
+// TCommandLine: what the program's command line asks for.
+//
+//   Quorvel [LEFT [RIGHT]]          the window, with LEFT loaded into the left pane and
+//                                   RIGHT into the right one
+//   Quorvel --report LEFT RIGHT     no window: the differences written out
+//   Quorvel --help | --version
+//
+// Names after "--" are files whatever they look like. The window toolkit's own options
+// (-platform NAME, -style NAME, -reverse and the like) are passed over here, so that they
+// keep working: the toolkit reads them itself from the arguments before "--". The
+// command line is read before any application object exists, so that a run that shows
+// no window never needs a display.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TCommandLine
+{
+    enum class TAction { Window, Report, Help, Version, Mistake };
+
+    TAction Action = TAction::Window;
+    // The files named, made absolute against the working folder (two for a report, at
+    // most two for the window).
+    QStringList Files;
+    // For Mistake: what is wrong, as the user is told before the usage.
+    QString Mistake;
+    // How many of the arguments, the program's name included, the toolkit may read:
+    // those before "--".
+    int ToolkitCount = 0;
+};
+
+// arguments[0] is the program; relative names are taken from workingFolder.
+TCommandLine ParseCommandLine(const QStringList& arguments, const QString& workingFolder);
+
+// The process's arguments as the system handed them over: on Windows from the wide
+// command line (any language), elsewhere argv as the toolkit decodes it.
+QStringList ProcessArguments(int argc, char* argv[]);
+
+// The usage, in Japanese, ending with a line break.
+QString UsageText();
+// The program's name and version, as one line with its break.
+QString VersionText();

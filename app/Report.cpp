@@ -1,0 +1,211 @@
+#include "Report.h"
+
+#include "BufStream.h"
+#include "ConsoleOutput.h"
+#include "DiffIndex.h"
+#include "DiffRuns.h"
+#include "DumpComparer.h"
+#include "DumpLoader.h"
+#include "Exception.h"
+#include "FileBytes.h"
+#include "PaneStore.h"
+#include "VisibleName.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+
+namespace {
+
+// Big steps: there is no event loop to keep alive.
+constexpr std::int64_t kLoadLines = std::int64_t{1} << 20;
+constexpr std::int64_t kCompareLines = std::int64_t{1} << 20;
+
+// An interruption ends the run at once, wherever it is: in a step, or in a write that
+// waits for a reader that does not read. Nothing is left to clean up: the program
+// writes nothing but its output.
+extern "C" void OnInterrupt(int)
+{
+    std::_Exit(kReportInterrupted);
+}
+
+// One side: its pane and, while the file is being read, its load.
+struct TSide
+{
+    TPaneStore Pane;
+    std::unique_ptr<TDumpLoader> Load;
+    const TFileStream* Stream = nullptr; // while it loads
+    TFileState State;
+    bool Known = false;
+
+    void Open(const QString& name, const TFileStream* heldBy)
+    {
+        auto stream = std::make_unique<TBufFileStream>(name, fmOpenReadExclusive,
+                                                       TDumpLoader::kBufferKB, heldBy);
+        Stream = stream.get();
+        Known = stream->State(State);
+        Load = std::make_unique<TDumpLoader>(std::move(stream), Pane);
+    }
+    // The open file that the other side may share: the one loading, or the one the pane
+    // reads from.
+    const TFileStream* Held() const
+    {
+        return Load ? Stream : Pane.File() ? &Pane.File()->Stream() : nullptr;
+    }
+    bool SameFile(const TSide& other) const
+    {
+        return Known && other.Known && State.Device == other.State.Device &&
+               State.File == other.State.File;
+    }
+    void Close()
+    {
+        Load.reset();
+        Stream = nullptr;
+        Pane.Clear();
+    }
+    bool Ended() const { return Load == nullptr; }
+    // Reads on until the pane holds `bytes`, or to the file's end.
+    void LoadTo(std::int64_t bytes)
+    {
+        std::int64_t lines = 0;
+        while (Load && kDumpBytesPerLine * Pane.Count() < bytes) {
+            if (Load->Run(kLoadLines, lines)) {
+                End();
+            }
+        }
+    }
+    void End()
+    {
+        if (Load) {
+            Load->Finish();
+            Load.reset();
+            Stream = nullptr;
+        }
+    }
+    ~TSide() { End(); }
+};
+
+// The bytes a loaded pane holds: every line is 16 bytes but the last two (a line of 15
+// is followed by an empty one), whose cells say theirs.
+std::int64_t LoadedBytes(const TPaneStore& pane)
+{
+    const std::int64_t count = pane.Count();
+    std::int64_t bytes = kDumpBytesPerLine * std::max<std::int64_t>(count - 2, 0);
+    for (std::int64_t i = std::max<std::int64_t>(count - 2, 0); i < count; ++i) {
+        bytes += pane.RowLength(i) / kDumpCellChars;
+    }
+    return bytes;
+}
+
+QString Hex(std::int64_t offset)
+{
+    return QString::number(offset, 16).toUpper().rightJustified(6, u'0');
+}
+
+QString Row(const TDiffRun& run)
+{
+    return QStringLiteral("置換\t%1\t%2\t%3\t%4\n")
+        .arg(Hex(run.LeftStart))
+        .arg(run.LeftLength)
+        .arg(Hex(run.RightStart))
+        .arg(run.RightLength);
+}
+
+QString Total(const TDiffRuns& runs, bool same)
+{
+    return QStringLiteral("合計\t%1 箇所\t左 %2 バイト\t右 %3 バイト\t%4\n")
+        .arg(runs.Count())
+        .arg(runs.LeftBytes())
+        .arg(runs.RightBytes())
+        .arg(same ? QStringLiteral("２つのファイルは一致しています。")
+                  : QStringLiteral("２つのファイルは不一致です。"));
+}
+
+// Writes what is buffered; false when the output cannot be written any more.
+bool Deliver(TConsoleOutput& out)
+{
+    return (out.Pending() == 0 || out.Flush()) && !out.Failed();
+}
+
+int Trouble(TConsoleOutput& err, const QString& message)
+{
+    // A name in the message is shown as it is spelt, but never as control characters
+    // that a terminal would act on.
+    err.Write(QStringLiteral("Quorvel: ") + VisibleName(message) + u'\n');
+    err.Flush();
+    return kReportTrouble;
+}
+
+} // namespace
+
+int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput& out,
+              TConsoleOutput& err)
+{
+    std::signal(SIGINT, OnInterrupt);
+    TConsoleOutput::IgnoreBrokenPipe();
+    TSide left;
+    TSide right;
+    TDiffIndex index;
+    try {
+        // Two files are read side by side, a block of each at a time, and compared as far
+        // as both have been read, while their bytes are still in the processor's caches.
+        // The same file on both sides is shared with the left, as in the window, and has
+        // one read position: then, as in the window, the left is read whole before the
+        // right is opened.
+        left.Open(leftName, nullptr);
+        right.Open(rightName, left.Held());
+        if (right.SameFile(left)) {
+            right.Close();
+            left.LoadTo(std::numeric_limits<std::int64_t>::max());
+            right.Open(rightName, left.Held());
+        }
+
+        TDiffRuns runs;
+        runs.OnRun = [&](const TDiffRun& run) { out.Write(Row(run)); };
+        TDumpComparer compare(left.Pane, right.Pane, index);
+        compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
+            if (kind == TLogKind::LineDiffer) {
+                runs.Differ(line, count, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
+            } else if (kind == TLogKind::LineAgree) {
+                runs.Agree(line, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
+            }
+        };
+        const auto lines = [](const TSide& side) {
+            return side.Ended() ? std::numeric_limits<std::int64_t>::max() : side.Pane.Count();
+        };
+        std::int64_t target = 0;
+        while (!(left.Ended() && right.Ended() && compare.Done())) {
+            target += TFileBytes::kBlockBytes;
+            left.LoadTo(target);
+            right.LoadTo(target);
+            // Lines that both sides hold, or that one holds and the other never will.
+            const std::int64_t ready = std::min({lines(left), lines(right), left.Pane.Count()});
+            while (compare.Position() < ready) {
+                compare.Run(std::min(ready - compare.Position(), kCompareLines));
+            }
+            if (!Deliver(out)) {
+                break;
+            }
+        }
+        const std::int64_t leftSize = LoadedBytes(left.Pane);
+        const std::int64_t rightSize = LoadedBytes(right.Pane);
+        const bool same = compare.Match();
+        runs.Finish(leftSize, rightSize);
+        out.Write(Total(runs, same));
+        if (!Deliver(out)) {
+            return out.Closed() ? kReportTrouble
+                                : Trouble(err, QStringLiteral("標準出力に書き込めません"));
+        }
+        return same ? kReportSame : kReportDifferent;
+    } catch (const Exception& e) {
+        Deliver(out);
+        return Trouble(err, e.Message());
+    } catch (const std::bad_alloc&) {
+        return Trouble(err, QStringLiteral("メモリが不足しています"));
+    } catch (const std::exception& e) {
+        return Trouble(err, QString::fromUtf8(e.what()));
+    }
+}

@@ -1,0 +1,195 @@
+// The command line through the program's real start-up, in a process of its own
+// (startup_child): which files the window loads, what it logs and shows, what is printed
+// and the exit code. Names are given relative to the child's working folder.
+#include "CommandLine.h"
+#include "DumpFormat.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TRun
+{
+    int Exit = -1;
+    QStringList Out; // lines, the log's time stamps left out
+    QString Err;
+};
+
+TRun RunStartup(const QString& folder, const QStringList& args)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder);
+    child.start(QString::fromUtf8(STARTUP_CHILD), args);
+    TRun run;
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        ADD_FAILURE() << "the program did not end: " << args.join(u' ').toStdString();
+        return run;
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    run.Exit = child.exitCode();
+    static const QRegularExpression stamp(
+        QStringLiteral("^log \\d+年\\d{1,2}月\\d{1,2}日 \\d{1,2}時\\d{1,2}分\\d{1,2}秒 "));
+    for (QString line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n')) {
+        line.replace(stamp, QStringLiteral("log "));
+        run.Out += line;
+    }
+    if (run.Out.last().isEmpty()) {
+        run.Out.removeLast();
+    }
+    run.Err = QString::fromUtf8(child.readAllStandardError());
+    return run;
+}
+
+TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString d = QDir(dir.path()).absolutePath();
+    const QByteArray left = PatternBytes(40, 1);
+    QByteArray right = left;
+    right[20] = static_cast<char>(right[20] ^ 0x5A);
+    const QString multilingual = QStringLiteral("ελληνικά 日本語 עברית 😀.bin");
+    WriteFile(dir.filePath(QStringLiteral("left.bin")), left);
+    WriteFile(dir.filePath(QStringLiteral("right.bin")), right);
+    WriteFile(dir.filePath(QStringLiteral("-dash.bin")), left);
+    WriteFile(dir.filePath(multilingual), left);
+    ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("folder")));
+
+    const auto firstLine = [](const QByteArray& b) {
+        return DumpText(reinterpret_cast<const std::uint8_t*>(b.constData()), 16);
+    };
+    const QString caption = QStringLiteral("caption ラビッカ Ver.0.5");
+    const QString set = QStringLiteral("log ファイルを%1/%2に設定しました。");
+    const QStringList compared = {
+        QStringLiteral("log 比較を開始します。"),
+        QStringLiteral("log 一致しています。 アドレス(Hex)000000-000010"),
+        QStringLiteral("log 不一致です。 アドレス(hex)000010-000020"),
+        QStringLiteral("log 一致しています。 アドレス(Hex)000020-000030"),
+        QStringLiteral("log 比較終了しました。"),
+    };
+    const QStringList empty = {caption, QStringLiteral("left 0|"), QStringLiteral("right 0|"),
+                               QStringLiteral("status ")};
+    const auto bothLoaded = [&](const QString& leftName, const QByteArray& leftBytes) {
+        return QStringList{caption,
+                           QStringLiteral("left 3|") + firstLine(leftBytes),
+                           QStringLiteral("right 3|") + firstLine(right),
+                           QStringLiteral("status ２つのファイルは不一致です。"),
+                           set.arg(d, leftName),
+                           set.arg(d, QStringLiteral("right.bin"))} +
+               compared;
+    };
+    const QString cannotOpen = QStringLiteral("error ラビッカ|ファイル %1/%2 は開けません.");
+
+    struct TCase
+    {
+        const char* What;
+        QStringList Args;
+        int Exit;
+        QStringList Out;
+        QString Err; // what standard error begins with; empty: no check (window runs)
+    };
+    const QString usage = UsageText();
+    const TCase cases[] = {
+        {"none", {}, 0, empty, {}},
+        {"one",
+         {QStringLiteral("left.bin")},
+         0,
+         {caption, QStringLiteral("left 3|") + firstLine(left), QStringLiteral("right 0|"),
+          QStringLiteral("status "), set.arg(d, QStringLiteral("left.bin"))},
+         {}},
+        {"two", {QStringLiteral("left.bin"), QStringLiteral("right.bin")}, 0,
+         bothLoaded(QStringLiteral("left.bin"), left), {}},
+        {"a name after --",
+         {QStringLiteral("--"), QStringLiteral("-dash.bin"), QStringLiteral("right.bin")}, 0,
+         bothLoaded(QStringLiteral("-dash.bin"), left), {}},
+        {"the toolkit's options",
+         {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-style"),
+          QStringLiteral("fusion"), QStringLiteral("left.bin"), QStringLiteral("right.bin")},
+         0, bothLoaded(QStringLiteral("left.bin"), left), {}},
+        {"a name in several scripts", {multilingual, QStringLiteral("right.bin")}, 0,
+         bothLoaded(multilingual, left), {}},
+        {"a missing file",
+         {QStringLiteral("missing.bin"), QStringLiteral("right.bin")},
+         0,
+         {cannotOpen.arg(d, QStringLiteral("missing.bin")), caption, QStringLiteral("left 0|"),
+          QStringLiteral("right 3|") + firstLine(right), QStringLiteral("status "),
+          set.arg(d, QStringLiteral("right.bin"))},
+         {}},
+        {"a folder",
+         {QStringLiteral("folder")},
+         0,
+         QStringList{cannotOpen.arg(d, QStringLiteral("folder"))} + empty,
+         {}},
+        {"an unknown option", {QStringLiteral("--bogus"), QStringLiteral("left.bin")}, 2, {},
+         QStringLiteral("Quorvel: 不明なオプションです: --bogus\n") + usage},
+        {"help", {QStringLiteral("--help")}, 0, usage.split(u'\n').mid(0, usage.count(u'\n')),
+         QStringLiteral("")},
+        {"version", {QStringLiteral("--version")}, 0, {QStringLiteral("Quorvel Ver.0.5 (0.5.1.27)")},
+         QStringLiteral("")},
+        {"three files",
+         {QStringLiteral("left.bin"), QStringLiteral("right.bin"), QStringLiteral("left.bin")}, 2,
+         {}, QStringLiteral("Quorvel: ファイルは２つまで指定できます\n") + usage},
+        {"a report without a window",
+         {QStringLiteral("--report"), QStringLiteral("left.bin"), QStringLiteral("right.bin")}, 1,
+         {QStringLiteral("置換\t000010\t16\t000010\t16"),
+          QStringLiteral("合計\t1 箇所\t左 16 バイト\t右 16 バイト\t２つのファイルは不一致です。")},
+         QStringLiteral("")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const TRun run = RunStartup(d, c.Args);
+        EXPECT_EQ(run.Exit, c.Exit);
+        EXPECT_EQ(run.Out.join(u'\n').toStdString(), c.Out.join(u'\n').toStdString());
+        if (!c.Err.isNull()) {
+            EXPECT_EQ(run.Err.toStdString(), c.Err.toStdString());
+        }
+    }
+}
+
+TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
+{
+    const QString d = QStringLiteral("/w");
+    struct TCase
+    {
+        QStringList Args;
+        TCommandLine::TAction Action;
+        QStringList Files;
+        int ToolkitCount;
+    };
+    using A = TCommandLine::TAction;
+    const TCase cases[] = {
+        {{QStringLiteral("-style=fusion"), QStringLiteral("--reverse"), QStringLiteral("a")},
+         A::Window, {QStringLiteral("/w/a")}, 4},
+        {{QStringLiteral("--platform"), QStringLiteral("--report"), QStringLiteral("a")},
+         A::Window, {QStringLiteral("/w/a")}, 4},
+        {{QStringLiteral("-"), QStringLiteral("/abs/b")}, A::Window,
+         {QStringLiteral("/w/-"), QStringLiteral("/abs/b")}, 3},
+        {{QStringLiteral("a"), QStringLiteral("--"), QStringLiteral("--help"),
+          QStringLiteral("-style")},
+         A::Mistake, {QStringLiteral("/w/a"), QStringLiteral("/w/--help"),
+                      QStringLiteral("/w/-style")}, 2},
+        {{QStringLiteral("--report"), QStringLiteral("a")}, A::Mistake, {QStringLiteral("/w/a")},
+         3},
+        {{QStringLiteral("-h"), QStringLiteral("--version")}, A::Help, {}, 3},
+        {{QStringLiteral("-platform=offscreen")}, A::Mistake, {}, 2},
+    };
+    for (const TCase& c : cases) {
+        const TCommandLine line = ParseCommandLine(QStringList{QStringLiteral("Quorvel")} + c.Args, d);
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        EXPECT_EQ(line.Action, c.Action);
+        EXPECT_EQ(line.Files, c.Files);
+        EXPECT_EQ(line.ToolkitCount, c.ToolkitCount);
+    }
+}
+
+} // namespace
