@@ -8,7 +8,8 @@
 #endif
 #include <windows.h>
 #else
-#include <QFile>
+#include "NativeName.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,7 +24,7 @@ const QString kReadError = QStringLiteral("ファイル %s は読み込めませ
 
 void TFileStream::RaiseOpenError()
 {
-    throw EFOpenError(FormatText(kOpenError, FFileName));
+    throw EFOpenError(kOpenError, FFileName);
 }
 
 #ifdef _WIN32
@@ -108,10 +109,14 @@ TFileStream::TFileStream(const QString& fileName, std::uint16_t mode) : FFileNam
     if (mode != fmOpenReadExclusive) {
         RaiseOpenError();
     }
-    const QByteArray native = QFile::encodeName(fileName);
+    // The name's own bytes, also where they are not UTF-8 (kept as escapes in the string).
+    const std::optional<QByteArray> native = NativeName(fileName);
+    if (!native) {
+        RaiseOpenError(); // no bytes give this name, so no file has it
+    }
     // O_NONBLOCK so that opening a FIFO without a writer returns at once; it is refused
     // below and cleared for regular files.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(native->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         RaiseOpenError();
     }
