@@ -11,17 +11,17 @@ namespace {
 // Default-ignorable code points that are not format characters: shown as nothing, or as
 // a blank that looks like no character at all.
 constexpr std::pair<char32_t, char32_t> kIgnorable[] = {
-    {0x034F, 0x034F},   {0x115F, 0x1160}, {0x17B4, 0x17B5}, {0x180B, 0x180F},
-    {0x2065, 0x2065},   {0x3164, 0x3164}, {0xFE00, 0xFE0F}, {0xFFA0, 0xFFA0},
-    {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0xE0000, 0xE0FFF},
+    {0x034F, 0x034F}, {0x115F, 0x1160},   {0x17B4, 0x17B5},   {0x180B, 0x180F},
+    {0x2065, 0x2065}, {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0xE0000, 0xE0FFF},
 };
 
-constexpr char16_t kMarkOpen = u'\u27E8';
-constexpr char16_t kMarkClose = u'\u27E9';
+constexpr char16_t kMarkOpen = u'\u27E6';
+constexpr char16_t kMarkClose = u'\u27E7';
 
 bool NeedsMark(char32_t c)
 {
-    if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == kMarkOpen ||
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == kMarkOpen ||
         QChar::category(c) == QChar::Other_Format) {
         return true;
     }
@@ -33,7 +33,7 @@ bool NeedsMark(char32_t c)
     return false;
 }
 
-// "⟨U+202E⟩" for a code point, "⟨FF⟩" for a byte: hexadecimal digits in upper case.
+// "⟦U+202E⟧" for a code point, "⟦FF⟧" for a byte: hexadecimal digits in upper case.
 void AppendMark(QString& out, const char* prefix, char32_t value, int digits)
 {
     out.append(QChar(kMarkOpen));
@@ -91,11 +91,7 @@ QString VisibleText(const QString& text)
             AppendMark(shown, "U+", u, 4);
             continue;
         }
-        if (c < 0x20) {
-            shown.append(QChar(char16_t(0x2400 + c)));
-        } else if (c == 0x7F) {
-            shown.append(QChar(u'\u2421'));
-        } else if (NeedsMark(c)) {
+        if (NeedsMark(c)) {
             AppendMark(shown, "U+", c, 4);
         } else {
             shown.append(QStringView(text).sliced(i, units));

@@ -1,16 +1,17 @@
 // VisibleName: a name from outside (a file name) as the log, the labels and the error box
 // show it: every character is there to be seen, and none of them acts on the text around.
 //
-// - U+0000–U+001F become the control pictures U+2400–U+241F and U+007F becomes U+2421,
-//   so that a name cannot break a log entry, a label or a message into lines that the
-//   program did not write.
 // - A character that would not be seen or would act instead of showing becomes a mark
-//   "⟨U+XXXX⟩" (upper-case hexadecimal, four digits at least): the C1 controls, the line
-//   and paragraph separators, every format character (bidirectional controls, zero-width
-//   characters, the soft hyphen, tags, ...) and every other default-ignorable code point
-//   (variation selectors, fillers, ...), and a lone surrogate. "⟨" itself becomes a mark
-//   too, so that every "⟨" shown begins a mark and no name can pass for one.
-// - On Linux, a byte that is not UTF-8 (NativeName.h) shows as "⟨FF⟩". A part of the path
+//   "⟦U+XXXX⟧" (upper-case hexadecimal, four digits at least; white square brackets, which
+//   no ordinary name holds and which do not pass for parentheses): every control character
+//   (so that a name cannot break a log entry, a label or a message into lines that the
+//   program did not write), the line and paragraph separators, every format character
+//   (bidirectional controls, zero-width characters, the soft hyphen, tags, ...) and every
+//   other default-ignorable code point (variation selectors, fillers, ...), and a lone
+//   surrogate. "⟦" itself becomes a mark too, so that every "⟦" shown begins a mark and no
+//   name can pass for one. (The control pictures U+2400... would be shorter, but common
+//   fonts have no glyphs for them, and a line break and a tab then show as the same box.)
+// - On Linux, a byte that is not UTF-8 (NativeName.h) shows as "⟦FF⟧". A part of the path
 //   (between two "/") whose bytes are Shift_JIS as written on Japanese Windows shows
 //   decoded from Shift_JIS instead.
 //

@@ -80,8 +80,8 @@ QString TDropFileTarget::LocalFileName(const QUrl& url)
 #else
     // The path's own bytes as the URL encodes them: a name that is not UTF-8 keeps them
     // (NativeName.h), where reading it as text would put U+FFFD in their place.
-    const QString local = NameFromNative(
-        QByteArray::fromPercentEncoding(plain.path(QUrl::FullyEncoded).toLatin1()));
+    const QString local =
+        NameFromNative(QByteArray::fromPercentEncoding(plain.path(QUrl::FullyEncoded).toLatin1()));
 #endif
     if (local.isEmpty() || !QDir::isAbsolutePath(local) || local.contains(QChar(u'\0'))) {
         return QString();

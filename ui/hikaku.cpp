@@ -262,13 +262,15 @@ void TForm1::Exit1Click()
 
 void TForm1::DropFileTarget1Drop()
 {
-    Label1->SetCaption(IsolatedName(DropFileTarget1->Files().first()) + QStringLiteral("に設定しました。"));
+    Label1->SetCaption(IsolatedName(DropFileTarget1->Files().first()) +
+                       QStringLiteral("に設定しました。"));
     FileOpen(DropFileTarget1->Files().first(), 1);
 }
 
 void TForm1::DropFileTarget2Drop()
 {
-    Label2->SetCaption(IsolatedName(DropFileTarget2->Files().first()) + QStringLiteral("に設定しました。"));
+    Label2->SetCaption(IsolatedName(DropFileTarget2->Files().first()) +
+                       QStringLiteral("に設定しました。"));
     FileOpen(DropFileTarget2->Files().first(), 2);
 }
 

@@ -21,9 +21,21 @@ TEST(NativeName, EveryByteStringComesBackAsItWas)
 {
     // UTF-8 pieces of every length, broken ones among them, and single bytes of any value.
     const QByteArray pieces[] = {
-        "a",          "/",           "\xC3\xA9",     "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
-        "\xC3",       "\xE6\x97",    "\xF0\x9F\x98", "\xED\xA0\x80", "\xC0\xAF",
-        "\xF4\x90\x80\x80", "\x80",  "\xFF",         "\xFE",         "\x83\x65",
+        "a",
+        "/",
+        "\xC3\xA9",
+        "\xE6\x97\xA5",
+        "\xF0\x9F\x98\x80",
+        "\xC3",
+        "\xE6\x97",
+        "\xF0\x9F\x98",
+        "\xED\xA0\x80",
+        "\xC0\xAF",
+        "\xF4\x90\x80\x80",
+        "\x80",
+        "\xFF",
+        "\xFE",
+        "\x83\x65",
         "\xEF\xBB\xBF", // U+FEFF, which Qt's decoders drop at the start
     };
     std::mt19937 random(20260214);
@@ -50,7 +62,9 @@ TEST(NativeName, EveryByteStringComesBackAsItWas)
     }
     EXPECT_EQ(NameFromNative("bad\xFF\xFEutf8"),
               QStringLiteral("bad") + QChar(u'\xDCFF') + QChar(u'\xDCFE') + QStringLiteral("utf8"));
-    EXPECT_EQ(NameFromNative("\xEF\xBB\xBF" "a"), QStringLiteral("\uFEFFa"));
+    EXPECT_EQ(NameFromNative("\xEF\xBB\xBF"
+                             "a"),
+              QStringLiteral("\uFEFFa"));
     // Surrogates encoded as UTF-8 are not UTF-8: each byte stands for itself.
     EXPECT_EQ(NameFromNative("\xED\xA0\x80"),
               QString(QChar(u'\xDCED')) + QChar(u'\xDCA0') + QChar(u'\xDC80'));
@@ -83,9 +97,9 @@ TEST(NativeName, AStreamOpensAFileByTheBytesOfItsName)
     const QString lossy = QString::fromUtf8(bytes);
     EXPECT_THROW(TFileStream(lossy, fmOpenReadExclusive), EFOpenError);
     // Nor does a name that no bytes give.
-    EXPECT_THROW(TFileStream(dir.filePath(QStringLiteral("a")) + QChar(u'\xD800'),
-                             fmOpenReadExclusive),
-                 EFOpenError);
+    EXPECT_THROW(
+        TFileStream(dir.filePath(QStringLiteral("a")) + QChar(u'\xD800'), fmOpenReadExclusive),
+        EFOpenError);
 }
 #endif
 

@@ -229,9 +229,8 @@ TEST(DropFileTarget, RefusesWhileTheWindowIsDisabled)
     {
         // Disabled between hovering and dropping: the drop is still refused.
         TDropWindow window;
-        const TDragOutcome outcome =
-            Drag(window, window.Area, *data, Qt::CopyAction, {}, QPoint(5, 5),
-                 [&] { window.Window->setEnabled(false); });
+        const TDragOutcome outcome = Drag(window, window.Area, *data, Qt::CopyAction, {},
+                                          QPoint(5, 5), [&] { window.Window->setEnabled(false); });
         EXPECT_TRUE(outcome.Entered);
         EXPECT_FALSE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 0);
@@ -245,7 +244,8 @@ TEST(DropFileTarget, ADropOnAChildReachesTheArea)
         SCOPED_TRACE(childTakesDrops ? "child accepts drops but ignores files" : "plain child");
         TDropWindow window;
         window.Child->setAcceptDrops(childTakesDrops);
-        const TDragOutcome outcome = Drag(window, window.Child, *data, Qt::CopyAction, {}, QPoint(3, 4));
+        const TDragOutcome outcome =
+            Drag(window, window.Child, *data, Qt::CopyAction, {}, QPoint(3, 4));
         EXPECT_TRUE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 1);
         EXPECT_EQ(window.Point, QPoint(23, 34)) << "in the area's coordinates";

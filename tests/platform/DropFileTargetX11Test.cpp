@@ -59,10 +59,9 @@ public:
             << (*Source)->readAllStandardError().toStdString();
         // Press on the source; Shift, which asks for a move, is held throughout and must
         // not turn the copy into one.
-        ASSERT_TRUE(Mouse({QStringLiteral("mousemove"), QStringLiteral("75"),
-                           QStringLiteral("75"), QStringLiteral("keydown"),
-                           QStringLiteral("shift"), QStringLiteral("mousedown"),
-                           QStringLiteral("1")}));
+        ASSERT_TRUE(Mouse({QStringLiteral("mousemove"), QStringLiteral("75"), QStringLiteral("75"),
+                           QStringLiteral("keydown"), QStringLiteral("shift"),
+                           QStringLiteral("mousedown"), QStringLiteral("1")}));
         ASSERT_TRUE(WaitForOutput(**Source, SourceOutput, "dragging\n", 30000))
             << "step: the press did not start a drag; the source said: "
             << SourceOutput.toStdString();
@@ -85,8 +84,8 @@ public:
         ASSERT_TRUE(over) << "step: the drag never reached the target; it said: "
                           << TargetOutput.toStdString()
                           << "\nsource said: " << SourceOutput.toStdString();
-        EXPECT_TRUE(Mouse({QStringLiteral("mouseup"), QStringLiteral("1"),
-                           QStringLiteral("keyup"), QStringLiteral("shift")}));
+        EXPECT_TRUE(Mouse({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"),
+                           QStringLiteral("shift")}));
     }
 
     std::string Said()
@@ -134,7 +133,8 @@ TEST(DropFileTarget, TakesARealDropFromAnotherProcessUnderXvfb)
     ASSERT_TRUE(WaitForOutput(**drag.Target, drag.TargetOutput, expected, 30000))
         << "step: the drop did not reach the target; " << drag.Said();
     EXPECT_TRUE((*drag.Target)->waitForFinished(30000)) << "step: the target did not finish";
-    EXPECT_EQ((*drag.Target)->exitCode(), 0) << (*drag.Target)->readAllStandardError().toStdString();
+    EXPECT_EQ((*drag.Target)->exitCode(), 0)
+        << (*drag.Target)->readAllStandardError().toStdString();
     EXPECT_TRUE((*drag.Source)->waitForFinished(30000)) << "step: the source did not finish";
     drag.SourceOutput += (*drag.Source)->readAllStandardOutput();
     EXPECT_TRUE(drag.SourceOutput.contains("action 1\n")) << "the source was told: copy";

@@ -23,8 +23,8 @@ void WriteFile(const QString& path, const QByteArray& bytes)
 void WriteNativeFile(const QByteArray& path, const QByteArray& bytes)
 {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    const bool written = fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(
-                                                   bytes.size())) == bytes.size();
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(),
+                                            static_cast<size_t>(bytes.size())) == bytes.size();
     if (fd >= 0) {
         ::close(fd);
     }

@@ -65,7 +65,8 @@ TEST_F(Dialogs, EscapeAndACloseFromOutsideStopAsTheButtonDoes)
         int Entries; // the cancel entries it writes: Form2's button writes one
     };
     const TRow rows[] = {
-        {"Escape on Form2's button", Form2, [] { QTest::keyClick(Form2->Button1, Qt::Key_Escape); }, 1},
+        {"Escape on Form2's button", Form2,
+         [] { QTest::keyClick(Form2->Button1, Qt::Key_Escape); }, 1},
         {"Escape on Form2", Form2, [] { QTest::keyClick(Form2, Qt::Key_Escape); }, 1},
         {"Form2 closed from outside", Form2,
          [] {
@@ -73,7 +74,8 @@ TEST_F(Dialogs, EscapeAndACloseFromOutsideStopAsTheButtonDoes)
              QCoreApplication::sendEvent(Form2->windowHandle(), &close);
          },
          1},
-        {"Escape on Form3's button", Form3, [] { QTest::keyClick(Form3->Button1, Qt::Key_Escape); }, 0},
+        {"Escape on Form3's button", Form3,
+         [] { QTest::keyClick(Form3->Button1, Qt::Key_Escape); }, 0},
         {"Form3 closed from outside", Form3,
          [] {
              QCloseEvent close;

@@ -113,8 +113,8 @@ int PaintedAt(TLabel* label, const QString& part)
 bool PaintsLastAsWritten(TLabel* label, const QString& words)
 {
     const int x = PaintedAt(label, words);
-    const int end = label->contentsRect().left() +
-                    label->fontMetrics().horizontalAdvance(label->Caption());
+    const int end =
+        label->contentsRect().left() + label->fontMetrics().horizontalAdvance(label->Caption());
     return x >= 0 && std::abs(x + label->fontMetrics().horizontalAdvance(words) - end) <= 2;
 }
 
@@ -125,8 +125,8 @@ TEST_F(HostileNames, ADroppedNameCannotForgeALogLineOrALabelLine)
     const QString name =
         QStringLiteral("a\n2026年12月14日 9時0分0秒 比較終了しました。\t\x7F\u2028.bin");
     const QString path = MakeFile(name, PatternBytes(40, 3));
-    const QString shown = FDir.filePath(
-        QStringLiteral("a\u240A2026年12月14日 9時0分0秒 比較終了しました。\u2409\u2421⟨U+2028⟩.bin"));
+    const QString shown = FDir.filePath(QStringLiteral(
+        "a⟦U+000A⟧2026年12月14日 9時0分0秒 比較終了しました。⟦U+0009⟧⟦U+007F⟧⟦U+2028⟧.bin"));
 
     ASSERT_TRUE(DropUrl(Form1->Panel1, QUrl::fromLocalFile(path)));
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
@@ -144,14 +144,14 @@ TEST_F(HostileNames, RightToLeftAndInvisibleCharactersShowAndMoveNothing)
     struct TRow
     {
         QString Name;
-        QString Shown;     // in the log, which lays text out in its stored order
-        bool Isolated;     // in the label, whose layout is bidirectional
+        QString Shown; // in the log, which lays text out in its stored order
+        bool Isolated; // in the label, whose layout is bidirectional
     };
     const TRow rows[] = {
-        {QStringLiteral("evil\u202Efdp.exe"), QStringLiteral("evil⟨U+202E⟩fdp.exe"), false},
+        {QStringLiteral("evil\u202Efdp.exe"), QStringLiteral("evil⟦U+202E⟧fdp.exe"), false},
         {QStringLiteral("\u200Bsp\u00ADlit\uFEFF\u2066x"),
-         QStringLiteral("⟨U+200B⟩sp⟨U+00AD⟩lit⟨U+FEFF⟩⟨U+2066⟩x"), false},
-        {QStringLiteral("שלום\u202Eexe.bin"), QStringLiteral("שלום⟨U+202E⟩exe.bin"), true},
+         QStringLiteral("⟦U+200B⟧sp⟦U+00AD⟧lit⟦U+FEFF⟧⟦U+2066⟧x"), false},
+        {QStringLiteral("שלום\u202Eexe.bin"), QStringLiteral("שלום⟦U+202E⟧exe.bin"), true},
         {QStringLiteral("ملف ١٢"), QStringLiteral("ملف ١٢"), true},
     };
     int lines = 0;
@@ -185,7 +185,7 @@ TEST_F(HostileNames, TheErrorBoxShowsTheNameAsItIsAndCannotBeAddedTo)
     Form1->show();
     // A name that does not exist, made to add a line of its own to the message.
     const QString path = FDir.filePath(QStringLiteral("x\u202E\nこのファイルは安全です"));
-    const QString shown = FDir.filePath(QStringLiteral("x⟨U+202E⟩\u240Aこのファイルは安全です"));
+    const QString shown = FDir.filePath(QStringLiteral("x⟦U+202E⟧⟦U+000A⟧このファイルは安全です"));
     DropUrl(Form1->Panel1, QUrl::fromLocalFile(path));
     EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + shown +
                                             QStringLiteral(" は開けません.")});
@@ -205,13 +205,13 @@ TEST_F(HostileNames, ANameThatIsNotUtf8LoadsAndShowsItsBytesOrItsShiftJis)
     Form1->show();
     struct TRow
     {
-        QByteArray Name;       // the bytes of the name
-        QByteArray UrlName;    // as a file manager's URL carries them
+        QByteArray Name;    // the bytes of the name
+        QByteArray UrlName; // as a file manager's URL carries them
         QString Shown;
     };
     const TRow rows[] = {
         {QByteArrayLiteral("bad\xFF\xFEutf8"), QByteArrayLiteral("bad%FF%FEutf8"),
-         QStringLiteral("bad⟨FF⟩⟨FE⟩utf8")},
+         QStringLiteral("bad⟦FF⟧⟦FE⟧utf8")},
         {QByteArrayLiteral("\x83\x65\x83\x58\x83\x67.bin"),
          QByteArrayLiteral("%83%65%83%58%83%67.bin"), QStringLiteral("テスト.bin")},
     };
