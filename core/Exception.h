@@ -2,7 +2,8 @@
 //
 // Every failure the user may see is one of these, so that one handler at the edge of
 // the event loop can show its message. The message is kept as a QString (the user
-// interface is Japanese) and also as UTF-8 for what().
+// interface is Japanese) and also as UTF-8 for what(). A message that holds a name from
+// outside (a file name) keeps the name apart too, so that it can be shown as a name.
 #pragma once
 
 #include <QByteArray>
@@ -13,13 +14,19 @@ class Exception : public std::exception
 {
 public:
     explicit Exception(const QString& message);
+    // pattern with its first "%s" replaced by name (FormatText).
+    Exception(const QString& pattern, const QString& name);
 
     const QString& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FUtf8.constData(); }
+    // The message as the user sees it: the name, if any, as IsolatedName shows it, and no
+    // character of the rest acting as a control (VisibleText).
+    QString ShownMessage() const;
 
 private:
     QString FMessage;
     QByteArray FUtf8;
+    QString FShown; // null when the message holds no name of its own
 };
 
 // Silent: the handler at the edge of the event loop shows nothing for it.

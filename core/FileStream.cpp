@@ -10,7 +10,8 @@
 #endif
 #include <windows.h>
 #else
-#include <QFile>
+#include "NativeName.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -25,7 +26,7 @@ const QString kReadError = QStringLiteral("ファイル %s は読み込めませ
 
 void TFileStream::RaiseOpenError()
 {
-    throw EFOpenError(FormatText(kOpenError, FFileName));
+    throw EFOpenError(kOpenError, FFileName);
 }
 
 TFileStream::TFileStream(const QString& fileName, std::uint16_t mode)
@@ -206,10 +207,14 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
 
 void TFileStream::Open(const TFileStream* heldBy)
 {
-    const QByteArray native = QFile::encodeName(FFileName);
+    // The name's own bytes, also where they are not UTF-8 (kept as escapes in the string).
+    const std::optional<QByteArray> native = NativeName(FFileName);
+    if (!native) {
+        RaiseOpenError(); // no bytes give this name, so no file has it
+    }
     // O_NONBLOCK so that opening a FIFO without a writer returns at once; it is refused
     // below and cleared for regular files.
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd = ::open(native->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         RaiseOpenError();
     }

@@ -1,10 +1,12 @@
 #include "Application.h"
 
 #include "Exception.h"
+#include "VisibleName.h"
 
 #include <QApplication>
 #include <QHelpEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -109,6 +111,27 @@ void TApplication::AddBeforePump(QObject* owner, std::function<void()> f)
     });
 }
 
+void TApplication::WhenIdle(QObject* context, QWidget* window, std::function<void()> f)
+{
+    WhenIdleAfter(0, context, window, std::move(f));
+}
+
+void TApplication::WhenIdleAfter(int msecs, QObject* context, QWidget* window,
+                                 std::function<void()> f)
+{
+    QTimer::singleShot(msecs, context, [this, context, w = QPointer<QWidget>(window), f] {
+        if (w == nullptr) {
+            return;
+        }
+        if (!w->window()->isEnabled() || QApplication::activeModalWidget() != nullptr ||
+            QApplication::activePopupWidget() != nullptr) {
+            WhenIdleAfter(20, context, w, f);
+            return;
+        }
+        Guard(f);
+    });
+}
+
 void TApplication::Pump()
 {
     using namespace std::chrono;
@@ -180,11 +203,11 @@ void TApplication::ShowException(std::exception_ptr error) noexcept
     } catch (const EAbort&) {
         return;
     } catch (const Exception& e) {
-        message = e.Message();
+        message = e.ShownMessage();
     } catch (const std::bad_alloc&) {
         message = QStringLiteral("メモリが不足しています");
     } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
+        message = VisibleText(QString::fromUtf8(e.what()));
     } catch (...) {
         message = QStringLiteral("予期しないエラーが発生しました");
     }

@@ -12,7 +12,8 @@
 //   character sorts after "."; the title as caption; an error icon; OK. EAbort is
 //   silent. The box goes through one replaceable function, so tests read its text.
 // - Text from outside (a file name in a message) is never markup: the error box and every
-//   tooltip of the program show their text as plain text.
+//   tooltip of the program show their text as plain text. The box shows a message's name
+//   as a name (Exception::ShownMessage): visible, and isolated from the words around it.
 //
 // One instance, created after QApplication and reached through `Application`.
 #pragma once
@@ -55,6 +56,12 @@ public:
     // Runs f before every real pump while owner lives (progress bars catch up then).
     void AddBeforePump(QObject* owner, std::function<void()> f);
 
+    // Runs f from the event loop, guarded, once `window` takes commands again: its window
+    // is enabled (no long operation holds it) and no modal dialog or popup menu is open.
+    // Until then it is asked again every few milliseconds. Nothing runs when context or
+    // window goes first.
+    void WhenIdle(QObject* context, QWidget* window, std::function<void()> f);
+
     // Called before every real pump (a test seam: it may click a button then).
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
 
@@ -89,6 +96,7 @@ public:
 
 private:
     void Pump();
+    void WhenIdleAfter(int msecs, QObject* context, QWidget* window, std::function<void()> f);
 
     QString FTitle;
     std::chrono::steady_clock::duration FInterval;

@@ -1,6 +1,7 @@
 #include "DropFileTarget.h"
 
 #include "Application.h"
+#include "NativeName.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -74,7 +75,14 @@ QString TDropFileTarget::LocalFileName(const QUrl& url)
     if (!path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) {
         return QString();
     }
+#ifdef _WIN32
     const QString local = plain.toLocalFile();
+#else
+    // The path's own bytes as the URL encodes them: a name that is not UTF-8 keeps them
+    // (NativeName.h), where reading it as text would put U+FFFD in their place.
+    const QString local =
+        NameFromNative(QByteArray::fromPercentEncoding(plain.path(QUrl::FullyEncoded).toLatin1()));
+#endif
     if (local.isEmpty() || !QDir::isAbsolutePath(local) || local.contains(QChar(u'\0'))) {
         return QString();
     }
@@ -117,22 +125,31 @@ bool TDropFileTarget::eventFilter(QObject* watched, QEvent* event)
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop) {
-        Drop(drop);
+        Drop(area, drop);
     }
     return true;
 }
 
-void TDropFileTarget::Drop(QDropEvent* event)
+void TDropFileTarget::Drop(QWidget* area, QDropEvent* event)
 {
-    FFiles.clear();
+    QStringList files;
     for (const QUrl& url : event->mimeData()->urls()) {
-        FFiles.append(LocalFileName(url)); // all named one file when the drop was accepted
+        files.append(LocalFileName(url)); // all named one file when the drop was accepted
     }
-    if (FFiles.isEmpty()) {
+    if (files.isEmpty()) {
         return;
     }
     // The point is in the area's own coordinates: Qt has already mapped it there.
     const QPoint point = event->position().toPoint();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    Application->Fire(OnDrop, point, modifiers);
+    // The source (a file manager) waits until the drop has been answered, which happens
+    // when this event returns; the handler may load and compare for minutes, or show an
+    // error box, so it runs afterwards, from the event loop.
+    Application->WhenIdle(this, area, [this, area, files, point, modifiers] {
+        if (std::find(FAreas.begin(), FAreas.end(), QPointer<QWidget>(area)) == FAreas.end()) {
+            return; // unregistered in the meantime: the window is going
+        }
+        FFiles = files;
+        Application->Fire(OnDrop, point, modifiers);
+    });
 }

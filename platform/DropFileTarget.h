@@ -7,11 +7,14 @@
 // reported is always copy: the source never deletes or links what it dropped here. Only the URL
 // list is looked at before the drop.
 //
-// On a drop, Files() becomes the dropped paths in the source's order, in the platform's
-// native separators; when there is at least one, OnDrop runs (guarded, so its errors
-// show in the error box) with the drop point in the area's coordinates and the keyboard
-// modifiers held. Drops onto a child of an area that does not take them itself reach the
-// area.
+// A drop is answered at once, so that the source never waits for what the drop starts.
+// Then, from the event loop (as soon as the window takes commands: TApplication::WhenIdle),
+// Files() becomes the dropped paths in the source's order, in the platform's native
+// separators, and OnDrop runs (guarded, so its errors show in the error box) with the
+// drop point in the area's coordinates and the keyboard modifiers held. A drop on an
+// area unregistered before then is dropped. Drops onto a child of an area that does not
+// take them itself reach the area. On Linux a path keeps its bytes where they are not
+// UTF-8 (NativeName.h).
 //
 // The target does not own its areas; an area destroyed before the target simply leaves
 // the list. Destroying the target unregisters all areas.
@@ -60,7 +63,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Drop(QDropEvent* event);
+    void Drop(QWidget* area, QDropEvent* event);
 
     std::vector<QPointer<QWidget>> FAreas;
     QStringList FFiles;

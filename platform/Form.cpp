@@ -2,8 +2,10 @@
 
 #include "Application.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 #ifdef QUORVEL_HAVE_XCB
 #include <QGuiApplication>
@@ -84,10 +86,32 @@ void TForm::SetFrameHints()
 #endif
 }
 
+void TForm::Close()
+{
+    FClosingItself = true;
+    close();
+    FClosingItself = false;
+}
+
+void TForm::keyPressEvent(QKeyEvent* event)
+{
+    // Keys that the focused control does not use come here: Escape is the cancel
+    // button's, as in any dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        FCancelButton != nullptr && FCancelButton->isVisible() && FCancelButton->isEnabled()) {
+        FCancelButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TForm::closeEvent(QCloseEvent* event)
 {
     bool allowed = true;
     Application->Guard([&] {
+        if (!FClosingItself && OnCloseRequest) {
+            OnCloseRequest();
+        }
         if (OnCloseQuery) {
             allowed = OnCloseQuery();
         }

@@ -7,9 +7,13 @@
 // Motif hints name the decorations as well as the functions (move, and resize unless
 // the size is fixed). Close runs the close request: a dialog is hidden (never
 // destroyed); the main form (SetMainForm) runs OnClose and then ends the event loop.
+// A close request from outside the program (a window manager's close, Alt+F4) runs
+// OnCloseRequest first. Escape clicks the form's cancel button, if it has one.
 // Forms are owned by whoever created them (start-up, or a test).
 #pragma once
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -20,7 +24,7 @@ public:
     explicit TForm(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::Window);
 
     void Show();
-    void Close() { close(); }
+    void Close();
     bool Showing() const { return isVisible(); }
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled) { setEnabled(enabled); }
@@ -34,13 +38,21 @@ public:
     std::function<void()> OnClose;
     // Asked first; returning false refuses the close request.
     std::function<bool()> OnCloseQuery;
+    // Run before OnCloseQuery when the request comes from outside rather than from Close().
+    std::function<void()> OnCloseRequest;
+
+    // The button that Escape clicks, anywhere in the form (nullptr: none). Not owned.
+    void SetCancelButton(QAbstractButton* button) { FCancelButton = button; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SetFrameHints();
 
     bool FMainForm = false;
+    bool FClosingItself = false; // inside Close()
+    QPointer<QAbstractButton> FCancelButton;
 };

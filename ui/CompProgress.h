@@ -1,5 +1,6 @@
-// TForm3: the dialog shown while two dumps are compared. Its stop button hides the
-// dialog; the comparison sees the hidden dialog and stops. It logs nothing.
+// TForm3: the dialog shown while two dumps are compared. Its stop button (or Escape, or
+// a close from the window manager) hides the dialog; the comparison sees the hidden
+// dialog and stops. It logs nothing.
 #pragma once
 
 #include "Controls.h"

@@ -22,15 +22,26 @@ TForm2::TForm2(QWidget* parent)
     Button1->setGeometry(104, 88, 75, 25);
     Button1->OnClick = [this] { Button1Click(); };
     setTabOrder(ProgressBar1, Button1);
+    SetCancelButton(Button1);
+    // Closed from outside (the window manager), the dialog stops the load as its button
+    // does, with the same entry; the close itself then hides it.
+    OnCloseRequest = [] { LogCancel(); };
 }
 
-void TForm2::Button1Click()
+bool TForm2::LogCancel()
 {
     // A second click that reaches the button after the first one hid the dialog (two
     // clicks handled in one pump) cancels nothing more and must not log twice.
     if (!Form2->Showing()) {
-        return;
+        return false;
     }
     Form1->LogMake(QStringLiteral("操作はユーザーにより取り消されました。"));
-    Form2->Close();
+    return true;
+}
+
+void TForm2::Button1Click()
+{
+    if (LogCancel()) {
+        Form2->Close();
+    }
 }

@@ -1,5 +1,6 @@
-// TForm2: the dialog shown while a file loads. Its stop button logs the cancel and
-// hides the dialog; the loader sees the hidden dialog and stops.
+// TForm2: the dialog shown while a file loads. Its stop button (or Escape, or a close
+// from the window manager) logs the cancel and hides the dialog; the loader sees the
+// hidden dialog and stops.
 #pragma once
 
 #include "Controls.h"
@@ -17,6 +18,10 @@ public:
     TButton* Button1;
 
     void Button1Click();
+
+private:
+    // Logs the cancel while the dialog shows; whether it did.
+    static bool LogCancel();
 };
 
 extern TForm2* Form2;

@@ -2,12 +2,14 @@
 
 #include "AlignLayout.h"
 #include "Application.h"
+#include "CompProgress.h"
 #include "Controls.h"
 #include "DiffNavigator.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
 #include "Menu.h"
 #include "OpenDialog.h"
+#include "Progress.h"
 #include "RichEdit.h"
 #include "Splitter.h"
 #include "StatusBar.h"
@@ -83,10 +85,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     DropFileTarget2->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) { DropFileTarget2Drop(); };
 
     OnClose = [this] { FormClose(); };
-    // While a load or a comparison runs the window is disabled; a close request that
-    // reaches it anyway (from the window manager) is refused rather than pulling the
-    // windows away from under the running operation.
-    OnCloseQuery = [this] { return isEnabled(); };
+    OnCloseQuery = [this] { return FormCloseQuery(); };
 
     move(255, 296);
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
@@ -274,6 +273,27 @@ void TForm1::N6Click()
     StatusBar1->SetPanelText(2, QString());
 }
 
+bool TForm1::FormCloseQuery()
+{
+    if (isEnabled()) {
+        return true;
+    }
+    // While a load or a comparison runs the window is disabled, so this request comes from
+    // the window manager. The windows cannot go from under the running operation: it is
+    // stopped as its stop button stops it, and the window closes once it has wound up.
+    if (Form2->Showing()) {
+        Form2->Button1Click();
+    } else if (Form3->Showing()) {
+        Form3->Button1Click();
+    }
+    Application->WhenIdle(this, this, [this] {
+        if (isVisible()) {
+            Close();
+        }
+    });
+    return false;
+}
+
 void TForm1::Exit1Click()
 {
     Close();
@@ -281,13 +301,15 @@ void TForm1::Exit1Click()
 
 void TForm1::DropFileTarget1Drop()
 {
-    Label1->SetCaption(VisibleName(DropFileTarget1->Files().first()) + QStringLiteral("に設定しました。"));
+    Label1->SetCaption(IsolatedName(DropFileTarget1->Files().first()) +
+                       QStringLiteral("に設定しました。"));
     OpenInto(*this, DropFileTarget1->Files().first(), 1);
 }
 
 void TForm1::DropFileTarget2Drop()
 {
-    Label2->SetCaption(VisibleName(DropFileTarget2->Files().first()) + QStringLiteral("に設定しました。"));
+    Label2->SetCaption(IsolatedName(DropFileTarget2->Files().first()) +
+                       QStringLiteral("に設定しました。"));
     OpenInto(*this, DropFileTarget2->Files().first(), 2);
 }
 

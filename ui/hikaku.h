@@ -67,6 +67,9 @@ public:
     // Handlers.
     void FormCreate();
     void FormClose();
+    // Whether the window may close now; during a load or a comparison it stops the
+    // operation and closes afterwards.
+    bool FormCloseQuery();
     void FormResize();
     void Splitter2Moved();
     void Open1Click();

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -47,13 +48,15 @@ struct TDragOutcome
     bool Moved;
     bool Dropped;
     Qt::DropAction Action; // what the drop reported to the source
+    int DropsWhenAnswered; // the handler's runs when the drop event returned
 };
 
-// One drag over `to` at `at`: enter, move, drop, as the window system delivers them.
-// `beforeDrop` runs between the move and the drop.
-TDragOutcome Drag(QWidget* to, const QMimeData& data, Qt::DropActions actions,
-                  Qt::KeyboardModifiers modifiers = {}, QPoint at = QPoint(5, 5),
-                  const std::function<void()>& beforeDrop = {})
+// One drag over `to` (in window) at `at`: enter, move, drop, as the window system
+// delivers them; then the events the drop posted. `beforeDrop` runs between the move and
+// the drop.
+TDragOutcome Drag(const TDropWindow& window, QWidget* to, const QMimeData& data,
+                  Qt::DropActions actions, Qt::KeyboardModifiers modifiers = {},
+                  QPoint at = QPoint(5, 5), const std::function<void()>& beforeDrop = {})
 {
     TDragOutcome outcome{};
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, modifiers);
@@ -69,7 +72,20 @@ TDragOutcome Drag(QWidget* to, const QMimeData& data, Qt::DropActions actions,
     QCoreApplication::sendEvent(to, &drop);
     outcome.Dropped = drop.isAccepted();
     outcome.Action = drop.dropAction();
+    outcome.DropsWhenAnswered = window.Drops;
+    QCoreApplication::sendPostedEvents();
     return outcome;
+}
+
+// A copy drag that enters `to` and drops there, and nothing after: whether the drop was
+// taken.
+bool DropOnly(QWidget* to, const QMimeData& data)
+{
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(to, &enter);
+    QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, {}, {});
+    QCoreApplication::sendEvent(to, &drop);
+    return drop.isAccepted();
 }
 
 QMimeData* Files(const QStringList& paths)
@@ -90,13 +106,14 @@ TEST(DropFileTarget, TakesADropOfFilesAsACopyInTheSourcesOrder)
                                QStringLiteral("/tmp/ファイル&.bin")};
     std::unique_ptr<QMimeData> data(Files(paths));
     const TDragOutcome outcome =
-        Drag(window.Area, *data, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+        Drag(window, window.Area, *data, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
              Qt::ShiftModifier | Qt::ControlModifier, QPoint(40, 50));
 
     EXPECT_TRUE(outcome.Entered);
     EXPECT_TRUE(outcome.Moved);
     EXPECT_TRUE(outcome.Dropped);
     EXPECT_EQ(outcome.Action, Qt::CopyAction) << "never move or link, whatever keys are held";
+    EXPECT_EQ(outcome.DropsWhenAnswered, 0) << "the source is answered before the handler runs";
     EXPECT_EQ(window.Drops, 1);
     QStringList expected;
     for (const QString& path : paths) {
@@ -143,7 +160,7 @@ TEST(DropFileTarget, RefusesWhatIsNotACopyOfLocalFiles)
         SCOPED_TRACE(row.What);
         TDropWindow window;
         std::unique_ptr<QMimeData> data(row.Data());
-        const TDragOutcome outcome = Drag(window.Area, *data, row.Actions);
+        const TDragOutcome outcome = Drag(window, window.Area, *data, row.Actions);
         EXPECT_FALSE(outcome.Entered);
         EXPECT_FALSE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 0);
@@ -164,6 +181,11 @@ TEST(DropFileTarget, TakesOnlyURLsThatNameExactlyOneLocalFile)
         {"file://localhost/x/a.bin", u"/x/a.bin"},
         {"file://LOCALHOST/x/%E6%AF%94%20b.bin", u"/x/比 b.bin"},
         {"file:///x/a%0Ab.bin", u"/x/a\nb.bin"}, // a legal name; it is shown made visible
+#ifndef _WIN32
+        // Not UTF-8: the bytes are kept, as NativeName keeps them.
+        {"file:///x/bad%FF%FEutf8", u"/x/bad\xDCFF\xDCFEutf8"},
+        {"file:///x/%83%65%83%58%83%67.txt", u"/x/\xDC83\x65\xDC83\x58\xDC83\x67.txt"},
+#endif
         {"file:///x/a.bin%00.txt", u""},
 #ifndef _WIN32
         {"file://data/x/a.bin", u""},
@@ -184,7 +206,7 @@ TEST(DropFileTarget, TakesOnlyURLsThatNameExactlyOneLocalFile)
         TDropWindow window;
         QMimeData data;
         data.setUrls({url});
-        const TDragOutcome outcome = Drag(window.Area, data, Qt::CopyAction);
+        const TDragOutcome outcome = Drag(window, window.Area, data, Qt::CopyAction);
         EXPECT_EQ(outcome.Entered, !file.isEmpty());
         EXPECT_EQ(outcome.Dropped, !file.isEmpty());
         EXPECT_EQ(window.Drops, file.isEmpty() ? 0 : 1);
@@ -199,7 +221,7 @@ TEST(DropFileTarget, RefusesWhileTheWindowIsDisabled)
     {
         TDropWindow window;
         window.Window->setEnabled(false);
-        const TDragOutcome outcome = Drag(window.Area, *data, Qt::CopyAction);
+        const TDragOutcome outcome = Drag(window, window.Area, *data, Qt::CopyAction);
         EXPECT_FALSE(outcome.Entered);
         EXPECT_FALSE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 0);
@@ -207,8 +229,8 @@ TEST(DropFileTarget, RefusesWhileTheWindowIsDisabled)
     {
         // Disabled between hovering and dropping: the drop is still refused.
         TDropWindow window;
-        const TDragOutcome outcome = Drag(window.Area, *data, Qt::CopyAction, {}, QPoint(5, 5),
-                                          [&] { window.Window->setEnabled(false); });
+        const TDragOutcome outcome = Drag(window, window.Area, *data, Qt::CopyAction, {},
+                                          QPoint(5, 5), [&] { window.Window->setEnabled(false); });
         EXPECT_TRUE(outcome.Entered);
         EXPECT_FALSE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 0);
@@ -222,10 +244,34 @@ TEST(DropFileTarget, ADropOnAChildReachesTheArea)
         SCOPED_TRACE(childTakesDrops ? "child accepts drops but ignores files" : "plain child");
         TDropWindow window;
         window.Child->setAcceptDrops(childTakesDrops);
-        const TDragOutcome outcome = Drag(window.Child, *data, Qt::CopyAction, {}, QPoint(3, 4));
+        const TDragOutcome outcome =
+            Drag(window, window.Child, *data, Qt::CopyAction, {}, QPoint(3, 4));
         EXPECT_TRUE(outcome.Dropped);
         EXPECT_EQ(window.Drops, 1);
         EXPECT_EQ(window.Point, QPoint(23, 34)) << "in the area's coordinates";
+    }
+}
+
+TEST(DropFileTarget, TheHandlerWaitsForTheWindowAndNeverRunsForAGoneArea)
+{
+    std::unique_ptr<QMimeData> data(Files({QStringLiteral("/tmp/a.bin")}));
+    {
+        // Disabled (an operation began) after the drop was answered: the handler runs
+        // once the window takes commands again, not inside the operation.
+        TDropWindow window;
+        ASSERT_TRUE(DropOnly(window.Area, *data));
+        window.Window->setEnabled(false);
+        QTest::qWait(100);
+        EXPECT_EQ(window.Drops, 0);
+        window.Window->setEnabled(true);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.Drops == 1; }, 30000));
+    }
+    {
+        TDropWindow window;
+        ASSERT_TRUE(DropOnly(window.Area, *data));
+        window.Target.UnregisterAll(); // the window is closing
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(window.Drops, 0);
     }
 }
 
@@ -246,7 +292,7 @@ TEST(DropFileTarget, RegistersEachAreaOnceAndUnregistersThemAll)
     EXPECT_TRUE(window.Target.Areas().empty());
     EXPECT_FALSE(window.Area->acceptDrops());
     std::unique_ptr<QMimeData> data(Files({QStringLiteral("/tmp/a.bin")}));
-    EXPECT_FALSE(Drag(window.Area, *data, Qt::CopyAction).Dropped);
+    EXPECT_FALSE(Drag(window, window.Area, *data, Qt::CopyAction).Dropped);
     EXPECT_EQ(window.Drops, 0);
 }
 
@@ -258,7 +304,7 @@ TEST(DropFileTarget, AnErrorFromTheDropHandlerGoesToTheErrorBox)
         throw std::runtime_error("cannot load");
     };
     std::unique_ptr<QMimeData> data(Files({QStringLiteral("/tmp/a.bin")}));
-    EXPECT_TRUE(Drag(window.Area, *data, Qt::CopyAction).Dropped);
+    EXPECT_TRUE(Drag(window, window.Area, *data, Qt::CopyAction).Dropped);
     EXPECT_EQ(RecordedErrors(), QStringList(QStringLiteral("ラビッカ|cannot load.")));
 }
 

@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -13,6 +18,22 @@ void WriteFile(const QString& path, const QByteArray& bytes)
         std::abort();
     }
 }
+
+#ifndef _WIN32
+void WriteNativeFile(const QByteArray& path, const QByteArray& bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(),
+                                            static_cast<size_t>(bytes.size())) == bytes.size();
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!written) {
+        std::fprintf(stderr, "cannot write fixture %s\n", path.constData());
+        std::abort();
+    }
+}
+#endif
 
 QByteArray PatternBytes(std::int64_t size, std::uint32_t seed)
 {

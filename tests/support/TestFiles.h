@@ -8,6 +8,11 @@
 // Writes bytes to path (replacing it); aborts the test program if that fails.
 void WriteFile(const QString& path, const QByteArray& bytes);
 
+#ifndef _WIN32
+// The same for a name given as the system's bytes, which need not be UTF-8 here.
+void WriteNativeFile(const QByteArray& path, const QByteArray& bytes);
+#endif
+
 // Deterministic bytes of the given size, different for different seeds; every byte
 // value appears, so a dump or a reader that drops or reorders bytes is seen.
 QByteArray PatternBytes(std::int64_t size, std::uint32_t seed = 1);

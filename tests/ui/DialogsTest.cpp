@@ -1,10 +1,14 @@
 #include "FormsFixture.h"
+#include "Application.h"
 #include "Exception.h"
 #include "QtTestMain.h"
+#include "RichEdit.h"
+#include "TestFiles.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -50,17 +54,67 @@ TEST_F(Dialogs, StopButtonsHideTheirDialogAndOnlyTheLoadLogsIt)
     EXPECT_EQ(LogMessages().size(), 1);
 }
 
-TEST_F(Dialogs, EscapeStopsNothingAndACloseRequestHidesWithoutAnEntry)
+TEST_F(Dialogs, EscapeAndACloseFromOutsideStopAsTheButtonDoes)
 {
+    const QString cancelled = QStringLiteral("操作はユーザーにより取り消されました。");
+    struct TRow
+    {
+        const char* What;
+        TForm* Dialog;
+        std::function<void()> Stop;
+        int Entries; // the cancel entries it writes: Form2's button writes one
+    };
+    const TRow rows[] = {
+        {"Escape on Form2's button", Form2,
+         [] { QTest::keyClick(Form2->Button1, Qt::Key_Escape); }, 1},
+        {"Escape on Form2", Form2, [] { QTest::keyClick(Form2, Qt::Key_Escape); }, 1},
+        {"Form2 closed from outside", Form2,
+         [] {
+             QCloseEvent close; // as the window system delivers a window manager's close
+             QCoreApplication::sendEvent(Form2->windowHandle(), &close);
+         },
+         1},
+        {"Escape on Form3's button", Form3,
+         [] { QTest::keyClick(Form3->Button1, Qt::Key_Escape); }, 0},
+        {"Form3 closed from outside", Form3,
+         [] {
+             QCloseEvent close;
+             QCoreApplication::sendEvent(Form3->windowHandle(), &close);
+         },
+         0},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        const qsizetype before = LogMessages().size();
+        row.Dialog->Show();
+        QTest::keyClick(row.Dialog, Qt::Key_Return);
+        EXPECT_TRUE(row.Dialog->Showing()) << "Enter is bound to nothing at window level";
+        row.Stop();
+        EXPECT_FALSE(row.Dialog->Showing());
+        EXPECT_EQ(LogMessages().size(), before + row.Entries);
+        if (row.Entries > 0) {
+            EXPECT_EQ(LogMessages().last(), cancelled);
+        }
+    }
+    // The program's own close of a dialog is no cancel.
     Form2->Show();
-    QTest::keyClick(Form2, Qt::Key_Escape);
-    QTest::keyClick(Form2, Qt::Key_Return);
-    EXPECT_TRUE(Form2->Showing()) << "neither key is bound at window level";
-    QCloseEvent close;
-    QCoreApplication::sendEvent(Form2, &close);
-    EXPECT_TRUE(close.isAccepted());
-    Form2->hide();
-    EXPECT_TRUE(LogMessages().isEmpty());
+    Form2->Close();
+    EXPECT_FALSE(Form2->Showing());
+    EXPECT_EQ(LogMessages().count(cancelled), 3);
+}
+
+TEST_F(Dialogs, EscapeStopsARunningLoadWithTheButtonsEntry)
+{
+    int pumps = 0;
+    Application->SetOnPump([&] {
+        if (Form2->Showing() && ++pumps == 2) {
+            QTest::keyClick(Form2->Button1, Qt::Key_Escape);
+        }
+    });
+    Load(1, PatternBytes(1000, 1));
+    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 2);
+    ASSERT_EQ(LogMessages().size(), 2);
+    EXPECT_EQ(LogMessages().first(), QStringLiteral("操作はユーザーにより取り消されました。"));
 }
 
 TEST_F(Dialogs, ProgressBarTakesAnyPositionAndRefusesAMaxBelowMin)

@@ -1,6 +1,7 @@
 // Whatever file the user hands over, the program says what went wrong, cleans up, never
 // changes the file and keeps working.
 #include "Application.h"
+#include "DropFileTarget.h"
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "MemoryBudget.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
+#include <QTest>
 #include <QUrl>
 #include <new>
 
@@ -262,24 +264,48 @@ TEST_F(HostileFiles, RunningOutOfMemoryWhileLoadingIsReportedAndCleanedUp)
 
 using FaultsDuringWork = FormsFixture;
 
-TEST_F(FaultsDuringWork, ACloseRequestDuringALoadIsRefusedAndTheLoadGoesOn)
+TEST_F(FaultsDuringWork, ACloseRequestDuringALoadOrAComparisonStopsItAndThenCloses)
 {
+    const QString cancelled = QStringLiteral("操作はユーザーにより取り消されました。");
+    // The request, sent once when `dialog` shows; whether the window took it at once.
+    const auto closeWhenShowing = [](TForm* dialog, bool& sent, bool& accepted) {
+        Application->SetOnPump([dialog, &sent, &accepted] {
+            if (dialog->Showing() && !sent) {
+                sent = true;
+                QCloseEvent close;
+                QCoreApplication::sendEvent(Form1, &close);
+                accepted = close.isAccepted();
+            }
+        });
+    };
+
     Form1->show();
     bool sent = false;
     bool accepted = true;
-    Application->SetOnPump([&] {
-        if (Form2->Showing() && !sent) {
-            sent = true;
-            QCloseEvent close;
-            QCoreApplication::sendEvent(Form1, &close);
-            accepted = close.isAccepted();
-        }
-    });
+    closeWhenShowing(Form2, sent, accepted);
     Load(1, PatternBytes(1000, 1));
     EXPECT_TRUE(sent);
+    EXPECT_FALSE(accepted) << "the windows do not go from under the load";
+    EXPECT_LT(Form1->RichEdit1->Store().Count(), 63) << "the load stopped";
+    ASSERT_EQ(LogMessages().size(), 2);
+    EXPECT_EQ(LogMessages().first(), cancelled) << "as its stop button stops it";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
+    EXPECT_TRUE(Form1->DropFileTarget1->Areas().empty()) << "closed as the main window closes";
+
+    Form1->show();
+    Form1->FormCreate();
+    Application->SetOnPump(nullptr);
+    Load(1, PatternBytes(1000, 1));
+    sent = false;
+    accepted = true;
+    closeWhenShowing(Form3, sent, accepted);
+    Load(2, PatternBytes(1000, 2));
+    EXPECT_TRUE(sent);
     EXPECT_FALSE(accepted);
-    EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 63);
+    EXPECT_TRUE(LogMessages().contains(QStringLiteral("比較を開始します。")));
+    EXPECT_FALSE(LogMessages().contains(QStringLiteral("比較終了しました。"))) << "it stopped";
+    EXPECT_EQ(LogMessages().count(cancelled), 1) << "the comparison's stop logs nothing";
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
 }
 
 TEST_F(FaultsDuringWork, StopClickedTwiceCancelsOnce)

@@ -127,7 +127,8 @@ TEST_F(MainWindow, MovingTheLogSplitterUpGivesThePanesLessRoom)
     EXPECT_EQ(Form1->RichEdit2->height(), 375);
 }
 
-// A drag that enters, moves and drops on a drop area, as the window system sends it.
+// A drag that enters, moves and drops on a drop area, as the window system sends it;
+// then what the drop started.
 bool DropOn(QWidget* area, QMimeData& data, Qt::DropActions actions = Qt::CopyAction)
 {
     const QPoint at(20, 20);
@@ -137,6 +138,7 @@ bool DropOn(QWidget* area, QMimeData& data, Qt::DropActions actions = Qt::CopyAc
     QCoreApplication::sendEvent(area, &move);
     QDropEvent drop(at, actions, &data, {}, {});
     QCoreApplication::sendEvent(area, &drop);
+    QCoreApplication::sendPostedEvents(); // the load that the drop starts, once answered
     return drop.isAccepted();
 }
 
@@ -222,17 +224,23 @@ TEST_F(MainWindow, OpenCommandsRememberTheirOwnNamesAndLeaveTheLabels)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
 }
 
-TEST_F(MainWindow, ClosingByTheMenuOrTheFrameRunsFormCloseAndRefusesWhileBusy)
+TEST_F(MainWindow, ClosingByTheMenuOrTheFrameRunsFormCloseAndWaitsOutAnOperation)
 {
     Form1->show();
     ASSERT_EQ(Form1->DropFileTarget1->Areas().size(), 1u);
-    Form1->SetEnabled(false);
-    QCloseEvent refused;
-    QCoreApplication::sendEvent(Form1, &refused);
-    EXPECT_FALSE(refused.isAccepted()) << "a close request during an operation is refused";
-    EXPECT_EQ(Form1->DropFileTarget1->Areas().size(), 1u);
-    Form1->SetEnabled(true);
+    Form1->SetEnabled(false); // as during an operation
+    QCloseEvent held;
+    QCoreApplication::sendEvent(Form1, &held);
+    EXPECT_FALSE(held.isAccepted()) << "the windows do not go from under an operation";
+    EXPECT_TRUE(Form1->isVisible());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(Form1->isVisible());
+    Form1->SetEnabled(true); // the operation has wound up: the close goes through
+    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
+    EXPECT_TRUE(Form1->DropFileTarget1->Areas().empty());
 
+    Form1->show();
+    Form1->FormCreate();
     Form1->Exit1Click();
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(Form1->DropFileTarget1->Areas().empty());

@@ -1,6 +1,8 @@
 // A drag source for the two-process drop test: a window that starts a copy drag of one
 // file when pressed, and keeps serving the drag's data until the target has fetched it
-// after the drop (or 30 seconds have passed). Prints "dragging" when the drag starts.
+// after the drop (or 30 seconds have passed). Prints "dragging" when the drag starts,
+// "action N" when the drag's exec returns, and "finished" when the target has answered
+// the drop (the platform lets go of the drag then, which a file manager waits for).
 //
 // Usage: drag_source FILE X Y. Prints "ready" once its window is up at X, Y.
 #include "ReadyWhenExposed.h"
@@ -17,6 +19,8 @@
 #include <utility>
 
 namespace {
+
+bool Leaving = false; // the program is ending: what goes now goes with it
 
 // Counts how often the target asks for the data.
 class TCountingData : public QMimeData
@@ -44,6 +48,12 @@ protected:
         auto* payload = new TCountingData;
         payload->setUrls({QUrl::fromLocalFile(FFile)});
         drag->setMimeData(payload);
+        QObject::connect(drag, &QObject::destroyed, [] {
+            if (!Leaving) {
+                std::printf("finished\n");
+                std::fflush(stdout);
+            }
+        });
         std::printf("dragging\n"); // the test moves the pointer only from now on
         std::fflush(stdout);
         const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
@@ -80,5 +90,7 @@ int main(int argc, char** argv)
     window.show();
     QTimer::singleShot(90000, &app, [] { QCoreApplication::exit(3); }); // never hang a test
     SayReadyWhenExposed(window);
-    return app.exec();
+    const int result = app.exec();
+    Leaving = true;
+    return result;
 }

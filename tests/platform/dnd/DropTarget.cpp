@@ -3,13 +3,20 @@
 // "over" when a drag first moves over the area, "dropped <path>" for each file of the
 // first drop, and quits.
 //
-// Usage: drop_target X Y
+// With HOLD, the drop's handler works on as a load does, running the event loop, until
+// the file HOLD exists (or a minute has passed): it prints "holding" when it starts
+// and "released" when it ends.
+//
+// Usage: drop_target X Y [HOLD]
 #include "Application.h"
 #include "DropFileTarget.h"
 
 #include "ReadyWhenExposed.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -40,9 +47,10 @@ int main(int argc, char** argv)
     QApplication qtApp(argc, argv);
     TApplication app;
     const QStringList args = qtApp.arguments();
-    if (args.size() != 3) {
+    if (args.size() != 3 && args.size() != 4) {
         return 2;
     }
+    const QString hold = args.size() == 4 ? args[3] : QString();
     QWidget window;
     window.setGeometry(args[1].toInt(), args[2].toInt(), 200, 200);
     auto* area = new QWidget(&window);
@@ -52,11 +60,23 @@ int main(int argc, char** argv)
     child->setGeometry(0, 20, 200, 180);
     TDropFileTarget target;
     target.Register(area);
-    target.OnDrop = [&target](const QPoint&, Qt::KeyboardModifiers) {
+    target.OnDrop = [&target, &hold](const QPoint&, Qt::KeyboardModifiers) {
         for (const QString& file : target.Files()) {
             std::printf("dropped %s\n", file.toUtf8().constData());
         }
         std::fflush(stdout);
+        if (!hold.isEmpty()) {
+            std::printf("holding\n");
+            std::fflush(stdout);
+            QElapsedTimer held;
+            held.start();
+            while (!QFileInfo::exists(hold) && held.elapsed() < 60000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                QThread::msleep(5);
+            }
+            std::printf("released\n");
+            std::fflush(stdout);
+        }
         // Let the drop finish towards the source before going.
         QTimer::singleShot(300, qApp, &QCoreApplication::quit);
     };
