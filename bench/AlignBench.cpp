@@ -10,8 +10,9 @@
 // and that they rebuild the right file from the left one. Counters: cmp_l_ms, ratio (the
 // aligner's time over cmp -l's), peak_MiB (the process's maxrss after the run: fixture
 // making and checking read in 1 MiB blocks, so this is the aligner's peak), anchors,
-// table_MiB (the anchor tables at their largest), progress_gap_ms (the longest time
-// without a progress call) and stop_ms (the longest time from setting the stop flag to
+// table_MiB (the anchor tables at their largest), progress_gap_ms and progress_gap_cpu_ms
+// (the longest time without a progress call, on the wall clock and in processor time)
+// and stop_ms (the longest time from setting the stop flag to
 // the return, over stops a tenth, two fifths and seven tenths into a run).
 //
 // Goals: the 64 KiB pair with one inserted byte within 50 ms; the 1 GiB pairs within 3
@@ -36,6 +37,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <time.h>
 #endif
 
 namespace {
@@ -81,6 +83,19 @@ struct TStream
         }
     }
 };
+
+// This thread's processor time: on a busy machine the gaps between progress calls are
+// measured in work done as well as on the wall clock.
+double ThreadCpuMs()
+{
+#ifndef _WIN32
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+#else
+    return 0;
+#endif
+}
 
 double PeakMiB()
 {
@@ -304,14 +319,20 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     TAlignStats stats;
     double alignMs = 0;
     std::int64_t runs = 0;
-    double longestGap = 0; // between progress calls, and from the start and to the end
+    // The longest time between progress calls, and from the start to the first.
+    double longestGap = 0;
+    double longestCpuGap = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto last = t0;
+        double lastCpu = ThreadCpuMs();
         const auto progress = [&](std::int64_t, std::int64_t) {
             const auto now = Clock::now();
+            const double cpu = ThreadCpuMs();
             longestGap = std::max(longestGap, Ms(now - last));
+            longestCpuGap = std::max(longestCpuGap, cpu - lastCpu);
             last = now;
+            lastCpu = cpu;
         };
         auto result = Align(left, right, progress, stop, TAlignOptions(), &stats);
         const double ms = Ms(Clock::now() - t0);
@@ -340,6 +361,7 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     state.counters["cmp_l_ms"] = cmpMs;
     state.counters["ratio"] = runMs / cmpMs;
     state.counters["progress_gap_ms"] = longestGap;
+    state.counters["progress_gap_cpu_ms"] = longestCpuGap;
     state.counters["stop_ms"] = stopMs;
     state.counters["peak_MiB"] = peak;
     state.counters["hunks"] = static_cast<double>(totals.Hunks);

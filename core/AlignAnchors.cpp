@@ -7,6 +7,9 @@
 namespace {
 
 constexpr std::ptrdiff_t kSmallBucket = 64;
+// Work counted for each entry that a pass reads or moves: a cache miss or two, where a
+// byte compared counts one.
+constexpr std::int64_t kEntryWork = 16;
 
 // In-place radix sort by key, most significant byte first, from the byte at `shift`
 // down. Equal keys keep no particular order.
@@ -25,7 +28,7 @@ void RadixSort(T* first, T* last, TKey key, int shift, TAlignPace& pace)
     for (T* p = first; p != last; ++p) {
         ++count[digit(*p)];
     }
-    pace.Work(n);
+    pace.Work(kEntryWork * n);
     // Large tables are moved a slice at a time, so that a stop is seen within one.
     std::int64_t moved = 0;
     std::array<std::ptrdiff_t, 256> next{};
@@ -50,13 +53,13 @@ void RadixSort(T* first, T* last, TKey key, int shift, TAlignPace& pace)
                     ++moved;
                 }
                 first[next[d]++] = v;
-                if (++moved >= TAlignPace::kSlice) {
-                    pace.Work(moved);
+                if (++moved >= TAlignPace::kSlice / kEntryWork) {
+                    pace.Work(kEntryWork * moved);
                     moved = 0;
                 }
             }
         }
-        pace.Work(moved);
+        pace.Work(kEntryWork * moved);
     }
     if (shift == 0) {
         return;
@@ -113,7 +116,7 @@ std::vector<TChunkPair> UniquePairs(std::vector<TChunkEntry>& left, std::vector<
             PackedLen(left[i].PosLen) == PackedLen(right[j].PosLen)) {
             pairs.push_back({left[i].PosLen, right[j].PosLen});
         }
-        pace.Work(static_cast<std::int64_t>(iEnd - i + jEnd - j));
+        pace.Work(kEntryWork * static_cast<std::int64_t>(iEnd - i + jEnd - j));
         i = iEnd;
         j = jEnd;
     }
@@ -149,7 +152,7 @@ void KeepIncreasing(std::vector<TChunkPair>& pairs, TAlignPace& pace)
         } else {
             *at = static_cast<std::uint32_t>(i);
         }
-        pace.Work(8);
+        pace.Work(kEntryWork);
     }
     // Walk the best chain back, marking its pairs, then keep the marked ones in order.
     std::vector<bool> keep(pairs.size(), false);
@@ -166,5 +169,5 @@ void KeepIncreasing(std::vector<TChunkPair>& pairs, TAlignPace& pace)
     }
     pairs.resize(out);
     pairs.shrink_to_fit();
-    pace.Work(static_cast<std::int64_t>(pairs.size()));
+    pace.Work(kEntryWork * static_cast<std::int64_t>(pairs.size()));
 }

@@ -105,9 +105,9 @@ void CutChunks(TAlignWindow& window, std::int64_t from, std::int64_t to, const T
             const std::int64_t len = ChunkLength(p + off, avail - off, params);
             out.push_back({HashBytes(p + off, len), PackPosLen(pos + off, len)});
             off += len;
+            pace.Work(len);
         }
         pos += off;
         pace.SetDone(pace.Done() + off);
-        pace.Work(off);
     }
 }

@@ -10,6 +10,8 @@ namespace {
 
 const QString kShrunk = QStringLiteral("比較中にファイルが短くなりました");
 
+// Read a megabyte at a time, so that a stop is seen between reads.
+constexpr std::int64_t kRead = std::int64_t{1} << 20;
 // Compared a piece at a time so that a stop is seen between pieces.
 constexpr std::int64_t kPiece = std::int64_t{64} << 10;
 // memcmp runs ahead over equal stretches; words find the byte within a differing one.
@@ -67,21 +69,23 @@ std::size_t CommonTail(const std::uint8_t* a, const std::uint8_t* b, std::size_t
 
 } // namespace
 
-TAlignWindow::TAlignWindow(const TAlignInput& input, std::int64_t capacity)
-    : FInput(input), FSize(input.Size()), FCapacity(std::max<std::int64_t>(capacity, 2)),
+TAlignWindow::TAlignWindow(const TAlignInput& input, std::int64_t capacity, TAlignPace& pace)
+    : FInput(input), FPace(pace), FSize(input.Size()),
+      FCapacity(std::max<std::int64_t>(capacity, 2)),
       FBuffer(new std::uint8_t[static_cast<std::size_t>(FCapacity)])
 {}
 
 void TAlignWindow::ReadExact(std::int64_t pos, std::uint8_t* dst, std::int64_t n)
 {
     while (n > 0) {
-        const std::int64_t got = FInput.ReadAt(pos, dst, n);
+        const std::int64_t got = FInput.ReadAt(pos, dst, std::min(n, kRead));
         if (got <= 0) {
             throw EReadError(kShrunk);
         }
         pos += got;
         dst += got;
         n -= got;
+        FPace.Work(got);
     }
 }
 

@@ -7,8 +7,10 @@
 // eighth of its capacity before pos, for a backward walk it ends at pos + n; bytes that
 // the old and the new window share are moved, not read again.
 //
-// The input must not shrink while it is read: a read that comes back short inside
-// Size() raises EReadError. Exceptions of the input pass through. Not thread-safe.
+// Bytes are read a megabyte at a time, each read counted as work on the pace, so that
+// a stop is seen between reads. The input must not shrink while it is read: a read
+// that comes back short inside Size() raises EReadError. Exceptions of the input and
+// of the pace pass through. Not thread-safe.
 //
 // CommonForward and CommonBackward, below, measure how far two windows agree.
 #pragma once
@@ -22,7 +24,7 @@
 class TAlignWindow
 {
 public:
-    TAlignWindow(const TAlignInput& input, std::int64_t capacity);
+    TAlignWindow(const TAlignInput& input, std::int64_t capacity, TAlignPace& pace);
 
     std::int64_t Size() const { return FSize; }
     std::int64_t Capacity() const { return FCapacity; }
@@ -35,6 +37,7 @@ private:
     void ReadExact(std::int64_t pos, std::uint8_t* dst, std::int64_t n);
 
     const TAlignInput& FInput;
+    TAlignPace& FPace;
     std::int64_t FSize;
     std::int64_t FCapacity;
     std::unique_ptr<std::uint8_t[]> FBuffer;

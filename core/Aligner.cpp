@@ -43,9 +43,9 @@ class TAlignRun
 public:
     TAlignRun(const TAlignInput& left, const TAlignInput& right, const TAlignProgress& progress,
               const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats)
-        : FOptions(options), FStats(stats), FLeft(left, WindowFor(options, left.Size())),
-          FRight(right, WindowFor(options, right.Size())),
-          FPace(progress, stop, 2 * (left.Size() + right.Size())), FDiff(options.EditLimit, FPace)
+        : FOptions(options), FStats(stats), FPace(progress, stop, 2 * (left.Size() + right.Size())),
+          FLeft(left, WindowFor(options, left.Size()), FPace),
+          FRight(right, WindowFor(options, right.Size()), FPace), FDiff(options.EditLimit, FPace)
     {
         const std::int64_t bytes = left.Size() + right.Size();
         const std::int64_t perByte = std::max<std::int64_t>(options.BudgetPerByte, 0);
@@ -64,9 +64,9 @@ private:
 
     const TAlignOptions& FOptions;
     TAlignStats& FStats;
+    TAlignPace FPace;
     TAlignWindow FLeft;
     TAlignWindow FRight;
-    TAlignPace FPace;
     TGapDiff FDiff;
     std::int64_t FBudget = 0;
     std::vector<std::uint8_t> FGapLeft;

@@ -95,10 +95,10 @@ TAlignOptions AnchorOptions()
 std::vector<std::int64_t> ChunkEdges(const TBytes& bytes)
 {
     const TMemoryAlignInput in(bytes);
-    TAlignWindow window(in, 256 << 10);
     const std::atomic<bool> stop{false};
     const TAlignProgress none;
     TAlignPace pace(none, stop, 1);
+    TAlignWindow window(in, 256 << 10, pace);
     std::vector<TChunkEntry> chunks;
     CutChunks(window, 0, window.Size(), TChunkParams{6, 64, 512}, chunks, pace);
     std::vector<std::int64_t> edges;
