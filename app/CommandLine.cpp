@@ -2,14 +2,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <iterator>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
-#include <shellapi.h>
+
+#include <shellapi.h> // after windows.h, which it needs
 #endif
 
 namespace {
@@ -24,17 +24,27 @@ struct TToolkitOption
     bool Joined;
 };
 constexpr TToolkitOption kToolkitOptions[] = {
-    {"platform", true, false},      {"platformpluginpath", true, false},
-    {"platformtheme", true, false}, {"plugin", true, false},
-    {"qwindowgeometry", true, false}, {"qwindowicon", true, false},
-    {"qwindowtitle", true, false},  {"session", true, false},
-    {"style", true, true},          {"stylesheet", true, true},
-    {"qmljsdebugger", true, true},  {"reverse", false, false},
-    {"widgetcount", false, false},  {"testability", false, false},
+    {"platform", true, false},
+    {"platformpluginpath", true, false},
+    {"platformtheme", true, false},
+    {"plugin", true, false},
+    {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},
+    {"session", true, false},
+    {"style", true, true},
+    {"stylesheet", true, true},
+    {"qmljsdebugger", true, true},
+    {"reverse", false, false},
+    {"widgetcount", false, false},
+    {"testability", false, false},
     // The X11 connection's own.
-    {"display", true, false},       {"geometry", true, false},
-    {"title", true, false},         {"name", true, false},
-    {"visual", true, false},        {"nograb", false, false},
+    {"display", true, false},
+    {"geometry", true, false},
+    {"title", true, false},
+    {"name", true, false},
+    {"visual", true, false},
+    {"nograb", false, false},
     {"dograb", false, false},
 };
 

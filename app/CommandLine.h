@@ -17,7 +17,14 @@
 
 struct TCommandLine
 {
-    enum class TAction { Window, Report, Help, Version, Mistake };
+    enum class TAction
+    {
+        Window,
+        Report,
+        Help,
+        Version,
+        Mistake
+    };
 
     TAction Action = TAction::Window;
     // The files named, made absolute against the working folder (two for a report, at

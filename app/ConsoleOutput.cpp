@@ -38,12 +38,6 @@ HANDLE StandardHandle(TConsoleOutput::TStream stream)
     }();
     return console;
 }
-
-bool IsConsole(HANDLE h)
-{
-    DWORD mode = 0;
-    return GetConsoleMode(h, &mode) != 0;
-}
 #endif
 } // namespace
 
@@ -66,16 +60,14 @@ void TConsoleOutput::Write(const QString& text)
     if (FFailed) {
         return;
     }
-#ifdef _WIN32
-    const HANDLE h = StandardHandle(FStream);
-    if (h != INVALID_HANDLE_VALUE && IsConsole(h)) {
+    Resolve();
+    if (FConsole) {
         FConsoleText += text;
         if (FConsoleText.size() >= kFlushBytes) {
             Flush();
         }
         return;
     }
-#endif
     FBuffer += text.toUtf8();
     if (FBuffer.size() >= kFlushBytes) {
         Flush();
@@ -89,11 +81,10 @@ bool TConsoleOutput::Flush()
     }
 #ifdef _WIN32
     if (!FConsoleText.isEmpty()) {
-        const HANDLE h = StandardHandle(FStream);
         DWORD written = 0;
-        const bool ok = WriteConsoleW(h, FConsoleText.utf16(),
-                                      static_cast<DWORD>(FConsoleText.size()), &written,
-                                      nullptr) != 0;
+        const bool ok =
+            WriteConsoleW(FHandle, FConsoleText.utf16(), static_cast<DWORD>(FConsoleText.size()),
+                          &written, nullptr) != 0;
         FConsoleText.clear();
         FFailed = !ok;
         return ok;
@@ -104,10 +95,23 @@ bool TConsoleOutput::Flush()
     return ok;
 }
 
+void TConsoleOutput::Resolve()
+{
+    if (FResolved) {
+        return;
+    }
+    FResolved = true;
+#ifdef _WIN32
+    FHandle = StandardHandle(FStream);
+    DWORD mode = 0;
+    FConsole = FHandle != INVALID_HANDLE_VALUE && GetConsoleMode(FHandle, &mode) != 0;
+#endif
+}
+
 bool TConsoleOutput::WriteBytes(const char* data, qsizetype size)
 {
 #ifdef _WIN32
-    const HANDLE h = StandardHandle(FStream);
+    const HANDLE h = FHandle;
     while (size > 0) {
         DWORD written = 0;
         if (h == INVALID_HANDLE_VALUE ||

@@ -17,7 +17,11 @@
 class TConsoleOutput
 {
 public:
-    enum class TStream { Out, Err };
+    enum class TStream
+    {
+        Out,
+        Err
+    };
 
     explicit TConsoleOutput(TStream stream);
     ~TConsoleOutput();
@@ -28,8 +32,8 @@ public:
     void Write(const QString& text);
     // Writes out what is buffered; false when the write failed (the buffer is dropped).
     bool Flush();
-    // Bytes waiting in the buffer.
-    qsizetype Pending() const noexcept { return FBuffer.size(); }
+    // Characters or bytes waiting in the buffer.
+    qsizetype Pending() const noexcept { return FBuffer.size() + FConsoleText.size(); }
     // A write failed because nobody reads any more.
     bool Closed() const noexcept { return FClosed; }
     // A write failed for any reason.
@@ -40,8 +44,13 @@ public:
 
 private:
     bool WriteBytes(const char* data, qsizetype size);
+    // Finds where the text goes, once.
+    void Resolve();
 
     TStream FStream;
+    bool FResolved = false;
+    void* FHandle = nullptr; // Windows: the handle written to
+    bool FConsole = false;   // Windows: the handle is a console
     QByteArray FBuffer;
     QString FConsoleText; // Windows: text for a console, written as UTF-16
     bool FClosed = false;

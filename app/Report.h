@@ -17,8 +17,7 @@
 
 class TConsoleOutput;
 
-int RunReport(const QString& left, const QString& right, TConsoleOutput& out,
-              TConsoleOutput& err);
+int RunReport(const QString& left, const QString& right, TConsoleOutput& out, TConsoleOutput& err);
 
 // The exit statuses.
 inline constexpr int kReportSame = 0;

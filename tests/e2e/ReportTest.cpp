@@ -106,7 +106,9 @@ QByteArray ExpectedReport(const TDifferences& d, qint64 leftSize, qint64 rightSi
             lines.insert(i);
         }
     }
-    const auto hex = [](qint64 v) { return QByteArray::number(v, 16).toUpper().rightJustified(6, '0'); };
+    const auto hex = [](qint64 v) {
+        return QByteArray::number(v, 16).toUpper().rightJustified(6, '0');
+    };
     QByteArray out;
     qint64 runs = 0, leftBytes = 0, rightBytes = 0;
     for (auto it = lines.begin(); it != lines.end();) {
@@ -185,9 +187,10 @@ TEST(Report, GivesTheRunsOfDifferingLinesAndExitsAsCmpDoes)
     }
 
     // Names relative to the working folder; a file that is not there.
-    const TRun missing = RunToEnd(Program, {QStringLiteral("--report"), QStringLiteral("left.bin"),
-                                       QStringLiteral("missing.bin")},
-                             dir.path());
+    const TRun missing = RunToEnd(
+        Program,
+        {QStringLiteral("--report"), QStringLiteral("left.bin"), QStringLiteral("missing.bin")},
+        dir.path());
     EXPECT_EQ(missing.Exit, 2);
     EXPECT_EQ(missing.Out.toStdString(), "");
     EXPECT_EQ(QString::fromUtf8(missing.Err).toStdString(),
@@ -299,8 +302,8 @@ TEST(Report, ServesAsGitsDifferenceToolForBinaryFiles)
     // The configuration that the README gives, with the program where the build put it.
     gitRun({QStringLiteral("config"), QStringLiteral("difftool.quorvel.cmd"),
             QLatin1Char('"') + Program + QStringLiteral("\" --report \"$LOCAL\" \"$REMOTE\"")});
-    const TRun run = gitRun(
-        {QStringLiteral("difftool"), QStringLiteral("--no-prompt"), QStringLiteral("--tool=quorvel")});
+    const TRun run = gitRun({QStringLiteral("difftool"), QStringLiteral("--no-prompt"),
+                             QStringLiteral("--tool=quorvel")});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out.toStdString(),
               "置換\t000040\t16\t000040\t16\n"
