@@ -72,7 +72,7 @@ void TForm1::ReportChange(int side, std::weak_ptr<TFileBytes> weak)
     LogMake(QStringLiteral("ファイル") + VisibleName(name) +
             QStringLiteral("は読み込んだ後で変更されました。"));
     if (AskYesNo(Application->Title(),
-                 QStringLiteral("ファイル ") + VisibleName(name) +
+                 QStringLiteral("ファイル ") + IsolatedName(name) +
                      QStringLiteral(" は読み込んだ後で変更されました。読み込み直しますか？"))) {
         Application->Guard([&] { FileOpen(name, side); });
     }
