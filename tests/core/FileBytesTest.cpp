@@ -112,6 +112,9 @@ protected:
     int FReports = 0;
 };
 
+// On Windows the file is held with no sharing while its pane shows it: nobody can write,
+// truncate, rename or delete it, so only this system has these cases.
+#ifndef _WIN32
 TEST_F(ChangedFile, WrittenInPlaceShowsMarksOverTheChangedBlockOnly)
 {
     QFile f(FPath);
@@ -148,7 +151,6 @@ TEST_F(ChangedFile, TruncatedShowsMarksPastTheNewEndAndGrownIsNoticed)
     EXPECT_NE(grown.Line(kBlock / 16), UnreadableDumpText()) << "the bytes loaded are still there";
 }
 
-#ifndef _WIN32 // a file open on Windows can be neither renamed over nor deleted
 TEST_F(ChangedFile, RenamedOverOrDeletedKeepsWhatWasLoaded)
 {
     const QString other = FDir.filePath(QStringLiteral("other.bin"));

@@ -16,6 +16,19 @@ namespace {
 
 using FileChange = FormsFixture;
 
+TEST_F(FileChange, OneFileOnBothSidesLoadsAndAgrees)
+{
+    const QString path = MakeFile(QStringLiteral("same.bin"), PatternBytes(1000, 1));
+    Application->Guard([&] {
+        Form1->FileOpen(path, 1);
+        Form1->FileOpen(path, 2);
+    });
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+}
+
+// On Windows the file is held with no sharing while its pane shows it: nobody can change it.
+#ifndef _WIN32
 // Runs the event loop until the question box is asked, 30 s at most.
 bool WaitForQuestion()
 {
@@ -32,17 +45,6 @@ void WriteInPlace(const QString& path, qint64 at, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(at));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-TEST_F(FileChange, OneFileOnBothSidesLoadsAndAgrees)
-{
-    const QString path = MakeFile(QStringLiteral("same.bin"), PatternBytes(1000, 1));
-    Application->Guard([&] {
-        Form1->FileOpen(path, 1);
-        Form1->FileOpen(path, 2);
-    });
-    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
-    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 }
 
 TEST_F(FileChange, WrittenAfterItsLoadIsLoggedAskedAndShownAsMarks)
@@ -83,5 +85,6 @@ TEST_F(FileChange, AnsweringYesLoadsTheFileAgainAndCompares)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
     EXPECT_EQ(Form1->RichEdit2->Store().Line(187).left(6), QStringLiteral("32 33 ")) << "the new bytes";
 }
+#endif
 
 } // namespace
