@@ -132,10 +132,10 @@ TEST_P(OddNames, LoadAndAreLoggedUnchanged)
     Application->Guard([&] { Form1->FileOpen(path, 1); });
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 2);
-    // A break inside a name shows as its picture, so it cannot start a log line; the
-    // rest of the name is unchanged.
+    // A break inside a name shows as a mark, so it cannot start a log line; the rest of
+    // the name is unchanged.
     QString shown = path;
-    shown.replace(QLatin1Char('\n'), QChar(0x240A));
+    shown.replace(QLatin1Char('\n'), QStringLiteral("⟦U+000A⟧"));
     EXPECT_EQ(LogMessages(), QStringList{QStringLiteral("ファイルを") + shown +
                                          QStringLiteral("に設定しました。")});
 }

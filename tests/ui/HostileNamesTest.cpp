@@ -12,6 +12,7 @@
 #include "VisibleName.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
@@ -158,25 +159,42 @@ TEST_F(HostileNames, RightToLeftAndInvisibleCharactersShowAndMoveNothing)
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Shown.toStdString());
         const QString path = MakeFile(row.Name, PatternBytes(20, ++lines));
-        const QString shown = FDir.filePath(row.Shown);
+        const QString shown = QDir::toNativeSeparators(FDir.filePath(row.Shown));
         ASSERT_TRUE(DropUrl(Form1->Panel2, QUrl::fromLocalFile(path)));
         EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
         EXPECT_EQ(Form1->Label2->Caption(), (row.Isolated ? lri + shown + pdi : shown) + kSet);
         EXPECT_EQ(LogMessages().last(), QStringLiteral("ファイルを") + shown + kSet);
         EXPECT_EQ(Form1->RichEdit2->Store().Count(), 2) << "loaded by its real name";
-
-        EXPECT_TRUE(PaintsLastAsWritten(Form1->Label2, kSet));
     }
+}
 
-    // A path whose first letters are right-to-left would turn the whole label around.
-    const QString hebrewFirst = QStringLiteral("/שלום/a.bin");
-    Form1->Label2->SetCaption(IsolatedName(hebrewFirst) + kSet);
-    EXPECT_TRUE(PaintsLastAsWritten(Form1->Label2, kSet));
-
-    // The check sees the words moved or turned around: the name raw, as it was shown.
-    for (const QString& raw : {hebrewFirst, FDir.filePath(QStringLiteral("evil\u202Efdp.exe"))}) {
-        Form1->Label2->SetCaption(raw + kSet);
-        EXPECT_FALSE(PaintsLastAsWritten(Form1->Label2, kSet)) << raw.toStdString();
+TEST_F(HostileNames, TheLabelPaintsOurWordsLastAndInOrderWhateverTheNameHolds)
+{
+    Form1->show();
+    TLabel* label = Form1->Label2;
+    // Where no font draws Japanese (a bare test system), every glyph is the same box.
+    label->SetCaption(QStringLiteral("に"));
+    const QImage one = label->grab().toImage();
+    label->SetCaption(QStringLiteral("設"));
+    if (one == label->grab().toImage()) {
+        GTEST_SKIP() << "no font here draws Japanese, so nothing can be seen in the pixels";
+    }
+    const QString names[] = {
+        QStringLiteral("/tmp/evil\u202Efdp.exe"),
+        QStringLiteral("/tmp/\u200Bsp\u00ADlit\uFEFF\u2066x"),
+        QStringLiteral("/tmp/שלום\u202Eexe.bin"),
+        QStringLiteral("/tmp/ملف ١٢"),
+        // A path whose first letters are right-to-left would turn the whole label around.
+        QStringLiteral("/שלום/a.bin"),
+    };
+    for (const QString& name : names) {
+        label->SetCaption(IsolatedName(name) + kSet); // as a drop sets it
+        EXPECT_TRUE(PaintsLastAsWritten(label, kSet)) << name.toStdString();
+    }
+    // The check sees the words moved or turned around: the names raw, as they were shown.
+    for (const QString& raw : {names[4], names[0]}) {
+        label->SetCaption(raw + kSet);
+        EXPECT_FALSE(PaintsLastAsWritten(label, kSet)) << raw.toStdString();
     }
 }
 
@@ -185,7 +203,8 @@ TEST_F(HostileNames, TheErrorBoxShowsTheNameAsItIsAndCannotBeAddedTo)
     Form1->show();
     // A name that does not exist, made to add a line of its own to the message.
     const QString path = FDir.filePath(QStringLiteral("x\u202E\nこのファイルは安全です"));
-    const QString shown = FDir.filePath(QStringLiteral("x⟦U+202E⟧⟦U+000A⟧このファイルは安全です"));
+    const QString shown = QDir::toNativeSeparators(
+        FDir.filePath(QStringLiteral("x⟦U+202E⟧⟦U+000A⟧このファイルは安全です")));
     DropUrl(Form1->Panel1, QUrl::fromLocalFile(path));
     EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + shown +
                                             QStringLiteral(" は開けません.")});
