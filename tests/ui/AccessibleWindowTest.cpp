@@ -11,6 +11,7 @@
 #include "RichEdit.h"
 #include "StatusBar.h"
 #include "TestFiles.h"
+#include "VisibleName.h"
 #include "TextViewAccessible.h"
 
 #include <QAccessible>
@@ -65,8 +66,7 @@ TEST_F(AccessibleWindow, PanesLogAndStatusPanelsHaveNamesAndThePanesTheirFiles)
     EXPECT_TRUE(Said(Form1->RichEdit1, QAccessible::Description).isEmpty());
     Open(1, left);
     Open(2, right);
-    EXPECT_EQ(Said(Form1->RichEdit1, QAccessible::Description),
-              QString(left).replace(u'\n', u'\u240A'));
+    EXPECT_EQ(Said(Form1->RichEdit1, QAccessible::Description), VisibleName(left));
     EXPECT_EQ(Said(Form1->RichEdit2, QAccessible::Description), right);
     EXPECT_EQ(bar->child(0)->textInterface()->text(0, -1),
               QStringLiteral("２つのファイルは不一致です。"));

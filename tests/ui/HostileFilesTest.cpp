@@ -304,7 +304,7 @@ TEST_F(FaultsDuringWork, ACloseRequestDuringALoadOrAComparisonStopsItAndThenClos
     EXPECT_FALSE(accepted);
     EXPECT_TRUE(LogMessages().contains(QStringLiteral("比較を開始します。")));
     EXPECT_FALSE(LogMessages().contains(QStringLiteral("比較終了しました。"))) << "it stopped";
-    EXPECT_EQ(LogMessages().count(cancelled), 1) << "the comparison's stop logs nothing";
+    EXPECT_EQ(LogMessages().count(cancelled), 2) << "the comparison's stop says so too";
     EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
 }
 
