@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth xdotool imagemagick desktop-file-utils
   libxcb1-dev openbox x11-utils
+  fuse3 libfuse3-dev
 )
 case "${1:-}" in
   fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;
