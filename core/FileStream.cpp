@@ -302,7 +302,8 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
     if (count <= 0) {
         return 0;
     }
-    const ssize_t n = ::write(FFile->Handle(), buffer, static_cast<size_t>(count));
+    const ssize_t n =
+        ::pwrite(FFile->Handle(), buffer, static_cast<size_t>(count), static_cast<off_t>(FNext));
     return n < 0 ? 0 : static_cast<std::int32_t>(n);
 }
 
@@ -332,10 +333,33 @@ std::int64_t TFileStream::Size()
     return std::max<std::int64_t>(SystemSize(*FFile), 0);
 }
 
+void TFileStream::LetGo(const std::shared_ptr<const TReadJob>& job)
+{
+    FAheadLane->Drop(job);
+    // A buffer that no read holds any more serves the next block: a load then keeps
+    // two buffers, rather than taking and giving back one per block.
+    if (job.use_count() == 1 && FSpare.size() < 2) {
+        FSpare.push_back(job->Buffer);
+    }
+}
+
+std::shared_ptr<const TReadJob> TFileStream::StartAhead(std::int64_t pos)
+{
+    if (!FAheadLane) {
+        FAheadLane = std::make_unique<TReadLane>(FReader);
+    }
+    std::shared_ptr<std::uint8_t[]> buffer;
+    if (!FSpare.empty()) {
+        buffer = std::move(FSpare.back());
+        FSpare.pop_back();
+    }
+    return FAheadLane->Start(pos, kAheadBytes, std::move(buffer));
+}
+
 void TFileStream::DropAhead()
 {
     for (const auto& job : FAhead) {
-        FAheadLane->Drop(job);
+        LetGo(job);
     }
     FAhead.clear();
 }
@@ -344,14 +368,11 @@ const TReadJob& TFileStream::AheadAt(std::int64_t pos)
 {
     while (!FAhead.empty() &&
            !(FAhead.front()->Pos <= pos && pos < FAhead.front()->Pos + FAhead.front()->Capacity)) {
-        FAheadLane->Drop(FAhead.front());
+        LetGo(FAhead.front());
         FAhead.pop_front();
     }
     if (FAhead.empty()) {
-        if (!FAheadLane) {
-            FAheadLane = std::make_unique<TReadLane>(FReader);
-        }
-        FAhead.push_back(FAheadLane->Start(pos, kAheadBytes));
+        FAhead.push_back(StartAhead(pos));
     }
     return *FAhead.front();
 }
@@ -376,7 +397,7 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
             done += static_cast<std::int32_t>(n);
             // A whole block has come: read the next one while this one is used.
             if (state.Done && state.Filled == job.Capacity && FAhead.size() == 1) {
-                FAhead.push_back(FAheadLane->Start(job.Pos + job.Capacity, kAheadBytes));
+                FAhead.push_back(StartAhead(job.Pos + job.Capacity));
             }
             continue;
         }

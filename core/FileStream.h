@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // The one open mode the program uses: an existing file, read only, shared with nobody.
 inline constexpr std::uint16_t fmOpenReadExclusive = 0;
@@ -74,7 +75,7 @@ public:
     // file. A negative count reads nothing. A stop from the waiting hook raises EAbort;
     // then, as after a failure, the position is where the call found it.
     virtual std::int32_t Read(void* buffer, std::int32_t count);
-    // Writes at the handle's position; returns the bytes written, 0 on failure (the
+    // Writes at the stream's position; returns the bytes written, 0 on failure (the
     // handle is read-only, so this always fails for files this program opens).
     virtual std::int32_t Write(const void* buffer, std::int32_t count);
     // Moves the stream; returns the new position, or -1 (a negative target, an unknown
@@ -108,6 +109,8 @@ private:
     void Open(const TFileStream* heldBy);
     // The read ahead that holds the byte at pos, started if none does.
     const TReadJob& AheadAt(std::int64_t pos);
+    std::shared_ptr<const TReadJob> StartAhead(std::int64_t pos);
+    void LetGo(const std::shared_ptr<const TReadJob>& job);
     void DropAhead();
 
     QString FFileName;
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<TReadLane> FAheadLane; // Read's reads
     mutable std::unique_ptr<TReadLane> FAtLane; // ReadAt's reads
     std::deque<std::shared_ptr<const TReadJob>> FAhead; // in file order
+    std::vector<std::shared_ptr<std::uint8_t[]>> FSpare; // buffers no read holds
     std::int64_t FNext = 0; // where the next Read starts
     TWaitHook FWaiting;
 };

@@ -34,9 +34,11 @@ void TReadLane::TShared::Work()
         if (Left) {
             return;
         }
-        const std::shared_ptr<TReadJob> job = Jobs.front();
+        // Held by Current alone, which lets it go as it ends: then the job's owner knows
+        // that no read holds its buffer any more.
+        Current = std::move(Jobs.front());
         Jobs.pop_front();
-        Current = job;
+        TReadJob* const job = Current.get();
         std::shared_ptr<TFileReader> reader = Reader;
         HoldsFile = true;
         TJobState& state = job->State;
