@@ -34,6 +34,11 @@ struct TGate
         const std::lock_guard lock(Lock);
         return Waiting > 0;
     }
+    int CallsSoFar()
+    {
+        const std::lock_guard lock(Lock);
+        return Calls;
+    }
     void Release()
     {
         const std::lock_guard lock(Lock);
@@ -115,14 +120,14 @@ TEST(StuckRead, AStopLeavesTheReadToFinishAloneWithWhatItUses)
     EXPECT_EQ(stream->Seek(0, soFromCurrent), 32768) << "a stop moves nothing";
     // Asked again, the stream waits for the same read rather than start another.
     EXPECT_THROW(stream->Read(buf, 16), EAbort);
-    EXPECT_EQ(gate->Calls, 1);
+    EXPECT_EQ(gate->CallsSoFar(), 1);
 
     // Reads by position go on beside the stuck one, and give up on one that is stuck.
     const auto first = Buffer(1000);
     ASSERT_EQ(stream->ReadAt(0, first, 1000, 30s), 1000);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(first.get()), 1000), content.left(1000));
     EXPECT_EQ(stream->ReadAt(kStuckAt, Buffer(1000), 1000, 50ms), TFileStream::kReadStuck);
-    EXPECT_TRUE(Eventually([&] { return gate->Calls == 2; }));
+    EXPECT_TRUE(Eventually([&] { return gate->CallsSoFar() == 2; }));
     // While that one waits, no other is waited for.
     EXPECT_EQ(stream->ReadAt(0, Buffer(1000), 1000, 30s), TFileStream::kReadStuck);
 
@@ -157,7 +162,7 @@ TEST(StuckRead, AHungBlockIsUnreadableForNowNotChanged)
     EXPECT_EQ(bytes.Bytes(16, count), nullptr);
     EXPECT_EQ(count, 3000 - 16) << "the rest of the block is unreadable";
     EXPECT_EQ(bytes.Bytes(0, count), nullptr);
-    EXPECT_EQ(gate->Calls, 1) << "a second read waits behind no stuck one";
+    EXPECT_EQ(gate->CallsSoFar(), 1) << "a second read waits behind no stuck one";
     EXPECT_FALSE(bytes.Changed());
 
     gate->Release();
