@@ -9,8 +9,9 @@
 // is 64-bit so that files past 2 GiB keep exact positions.
 //
 // Failures: a request larger than the buffer raises Exception and changes nothing; a
-// failing file read raises EReadError (never a silent end of file); opening failures
-// are TFileStream's.
+// failing file read raises EReadError (never a silent end of file) and a stop while a
+// read waits raises EAbort, both leaving the stream as it was before the call; opening
+// failures are TFileStream's.
 #pragma once
 
 #include "FileStream.h"

@@ -82,12 +82,20 @@ TFileBytes::TCached& TFileBytes::Fetch(std::int64_t block) const
     }
     TCached& c = *hit;
     if (!c.Data) {
-        c.Data = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
+        c.Data = std::make_shared_for_overwrite<std::uint8_t[]>(kBlockBytes);
     }
     c.Block = block;
     c.Length = length;
     c.Used = ++FClock;
-    const std::int64_t got = FStream->ReadAt(block << kBlockShift, c.Data.get(), length);
+    const std::int64_t got = FStream->ReadAt(block << kBlockShift, c.Data, length, kReadBound);
+    if (got == TFileStream::kReadStuck) {
+        // The buffer is the read's until it ends. Nothing says the file changed: the
+        // block is unreadable for now and is read again when it is next needed.
+        c.Data.reset();
+        c.Block = -1;
+        c.Good = false;
+        return c;
+    }
     c.Good = got == length && TBlockSum::Of(c.Data.get(), length) == ExpectedSum(block);
     if (!c.Good) {
         MarkChanged();

@@ -12,6 +12,12 @@
 // (Bytes returns nullptr for it) and the file counts as changed from then on. Recheck
 // compares the file's size, time and identity with those at the end of the load; a file
 // renamed over or deleted keeps its old content, since the open handle still reads it.
+//
+// A block whose read does not come back within kReadBound (a hung mount) is not given out
+// either, but the file does not count as changed for it: the block is asked for again
+// the next time it is needed. While that read still waits, other blocks are not waited
+// for at all (the stream refuses a second stuck read), so a pane over a hung file costs
+// the window one wait of kReadBound, not one per block or per paint.
 // OnChanged is called once, the first time a change is seen; it may be called from a
 // paint, so it must only note the change and act later.
 //
@@ -22,6 +28,7 @@
 #include "FileStream.h"
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,6 +41,11 @@ class TFileBytes
 public:
     static constexpr int kBlockShift = 20;
     static constexpr std::int64_t kBlockBytes = std::int64_t{1} << kBlockShift;
+    // How long a read of a block may keep the window waiting. A block comes from a
+    // working disk or network in a few tens of milliseconds at worst (the load has just
+    // read it, so usually from memory); 200 ms is several times that, and still short
+    // enough that a click answered that late feels slow, not hung.
+    static constexpr std::chrono::milliseconds kReadBound{200};
 
     explicit TFileBytes(std::unique_ptr<TBufFileStream> stream);
     ~TFileBytes();
@@ -71,7 +83,7 @@ private:
         std::int64_t Length = 0;
         std::uint64_t Used = 0;
         bool Good = false;
-        std::unique_ptr<std::uint8_t[]> Data;
+        std::shared_ptr<std::uint8_t[]> Data; // shared with a read that may outlive the wait
     };
     static constexpr int kCacheBlocks = 4;
 

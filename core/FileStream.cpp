@@ -3,6 +3,8 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -12,6 +14,7 @@
 #else
 #include "NativeName.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -47,7 +50,58 @@ TFileStream::TFileStream(const QString& fileName, std::uint16_t mode, const TFil
 
 #ifdef _WIN32
 
+// The open file: its handle, which the stream and the reads that still use it share.
+class TSystemFile final : public TFileReader
+{
+public:
+    explicit TSystemFile(HANDLE handle) : FHandle(handle) {}
+    ~TSystemFile() override { CloseHandle(FHandle); }
+    TSystemFile(const TSystemFile&) = delete;
+    TSystemFile& operator=(const TSystemFile&) = delete;
+    HANDLE Handle() const noexcept { return FHandle; }
+
+    // The handle is asynchronous (FILE_FLAG_OVERLAPPED): a synchronous one lets one call
+    // at a time use the file, so a read that hangs would hang every other call on it,
+    // even a look at its size. Each read says where it reads and waits for itself.
+    std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
+    {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(pos) & 0xFFFFFFFF);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(pos) >> 32);
+        at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (at.hEvent == nullptr) {
+            return -1;
+        }
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count, 1 << 30));
+        DWORD got = 0;
+        BOOL ok = ReadFile(FHandle, buffer, want, nullptr, &at);
+        if (ok || GetLastError() == ERROR_IO_PENDING) {
+            ok = GetOverlappedResult(FHandle, &at, &got, TRUE);
+        }
+        const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+        CloseHandle(at.hEvent);
+        if (!ok) {
+            return error == ERROR_HANDLE_EOF ? 0 : -1;
+        }
+        return static_cast<std::int64_t>(got);
+    }
+
+private:
+    HANDLE FHandle;
+};
+
 namespace {
+std::int64_t SystemSize(const TSystemFile& file)
+{
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER end{};
+    // The handle's pointer is used by no read, so moving it to the end moves nothing.
+    if (!SetFilePointerEx(file.Handle(), zero, &end, FILE_END)) {
+        return -1;
+    }
+    return end.QuadPart;
+}
+
 bool StateOf(HANDLE h, TFileState& state)
 {
     BY_HANDLE_FILE_INFORMATION info;
@@ -96,15 +150,10 @@ void TFileStream::Open(const TFileStream* heldBy)
 {
     HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(FFileName.utf16()), GENERIC_READ,
                            0 /* shared with nobody */, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
         h = SharedHandle(FFileName, heldBy,
-                         heldBy != nullptr ? static_cast<HANDLE>(heldBy->FHandle) : nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            // The handle's file pointer is the other stream's too: start from the top.
-            LARGE_INTEGER zero{};
-            SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
-        }
+                         heldBy != nullptr && heldBy->FFile ? heldBy->FFile->Handle() : nullptr);
     }
     if (h == INVALID_HANDLE_VALUE) {
         RaiseOpenError();
@@ -114,62 +163,13 @@ void TFileStream::Open(const TFileStream* heldBy)
         CloseHandle(h);
         RaiseOpenError();
     }
-    FHandle = h;
-}
-
-TFileStream::~TFileStream()
-{
-    if (FHandle != nullptr) {
-        CloseHandle(static_cast<HANDLE>(FHandle));
-    }
-}
-
-std::int64_t TFileStream::SysRead(void* buffer, std::int64_t count)
-{
-    DWORD done = 0;
-    const DWORD want = static_cast<DWORD>(count);
-    if (!ReadFile(static_cast<HANDLE>(FHandle), buffer, want, &done, nullptr)) {
-        return -1;
-    }
-    return static_cast<std::int64_t>(done);
-}
-
-std::int64_t TFileStream::ReadAt(std::int64_t pos, void* buffer, std::int64_t count) const
-{
-    // A positional read moves a synchronous handle's pointer too: put it back, so that
-    // the stream's own reads go on where they were.
-    HANDLE h = static_cast<HANDLE>(FHandle);
-    LARGE_INTEGER zero{};
-    LARGE_INTEGER here{};
-    if (!SetFilePointerEx(h, zero, &here, FILE_CURRENT)) {
-        return -1;
-    }
-    std::int64_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    bool failed = false;
-    while (done < count) {
-        OVERLAPPED at{};
-        const std::int64_t where = pos + done;
-        at.Offset = static_cast<DWORD>(where & 0xFFFFFFFF);
-        at.OffsetHigh = static_cast<DWORD>(where >> 32);
-        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
-        DWORD got = 0;
-        if (!ReadFile(h, out + done, want, &got, &at)) {
-            failed = GetLastError() != ERROR_HANDLE_EOF;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += got;
-    }
-    SetFilePointerEx(h, here, nullptr, FILE_BEGIN);
-    return failed ? -1 : done;
+    FFile = std::make_shared<TSystemFile>(h);
+    FReader = FFile;
 }
 
 bool TFileStream::State(TFileState& state) const
 {
-    return StateOf(static_cast<HANDLE>(FHandle), state);
+    return StateOf(FFile->Handle(), state);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
@@ -177,33 +177,70 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
     if (count <= 0) {
         return 0;
     }
+    // An asynchronous handle says where each call writes: at the stream's position.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(FNext) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(FNext) >> 32);
     DWORD done = 0;
-    if (!WriteFile(static_cast<HANDLE>(FHandle), buffer, static_cast<DWORD>(count), &done,
-                   nullptr)) {
+    if (!WriteFile(FFile->Handle(), buffer, static_cast<DWORD>(count), nullptr, &at) &&
+        GetLastError() != ERROR_IO_PENDING) {
+        return 0;
+    }
+    if (!GetOverlappedResult(FFile->Handle(), &at, &done, TRUE)) {
         return 0;
     }
     return static_cast<std::int32_t>(done);
 }
 
-std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
-{
-    DWORD method = 0;
-    switch (origin) {
-    case soFromBeginning: method = FILE_BEGIN; break;
-    case soFromCurrent: method = FILE_CURRENT; break;
-    case soFromEnd: method = FILE_END; break;
-    default: return -1;
-    }
-    LARGE_INTEGER distance;
-    distance.QuadPart = offset;
-    LARGE_INTEGER result;
-    if (!SetFilePointerEx(static_cast<HANDLE>(FHandle), distance, &result, method)) {
-        return -1;
-    }
-    return result.QuadPart;
-}
-
 #else // POSIX
+
+// The open file: its descriptor, which the stream and the reads that still use it share.
+// Closing it (when the last of them lets it go) also releases the flock.
+class TSystemFile final : public TFileReader
+{
+public:
+    explicit TSystemFile(int fd) : FHandle(fd) {}
+    ~TSystemFile() override { ::close(FHandle); }
+    TSystemFile(const TSystemFile&) = delete;
+    TSystemFile& operator=(const TSystemFile&) = delete;
+    int Handle() const noexcept { return FHandle; }
+
+    // By position, never through the descriptor's own offset: a read that hangs in the
+    // system holds the offset's lock, which would hang every seek on the descriptor (and
+    // on the other pane's duplicate of it). A file that cannot be read by position (some
+    // /proc and FUSE files) is read in order instead; such files have no size, so they
+    // are only ever read in order.
+    std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
+    {
+        const auto want = static_cast<size_t>(std::min<std::int64_t>(count, 1 << 30));
+        for (;;) {
+            const ssize_t n = FInOrder ? ::read(FHandle, buffer, want)
+                                       : ::pread(FHandle, buffer, want, static_cast<off_t>(pos));
+            if (n >= 0) {
+                return n;
+            }
+            if (errno == ESPIPE && !FInOrder) {
+                FInOrder = true;
+            } else if (errno != EINTR) {
+                return -1;
+            }
+        }
+    }
+
+private:
+    const int FHandle;
+    std::atomic<bool> FInOrder{false};
+};
+
+namespace {
+std::int64_t SystemSize(const TSystemFile& file)
+{
+    // Block devices report no size through stat; their end is where a seek puts it. No
+    // read uses the descriptor's offset, so moving it moves nothing.
+    const off_t end = ::lseek(file.Handle(), 0, SEEK_END);
+    return end < 0 ? -1 : static_cast<std::int64_t>(end);
+}
+} // namespace
 
 void TFileStream::Open(const TFileStream* heldBy)
 {
@@ -231,70 +268,31 @@ void TFileStream::Open(const TFileStream* heldBy)
     // at all (some network mounts) is not a reason to refuse the file.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
         struct stat held {};
-        if (heldBy == nullptr || heldBy->FHandle < 0 || ::fstat(heldBy->FHandle, &held) != 0 ||
+        if (heldBy == nullptr || !heldBy->FFile || ::fstat(heldBy->FFile->Handle(), &held) != 0 ||
             held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
             fail();
         }
-        const int copy = ::fcntl(heldBy->FHandle, F_DUPFD_CLOEXEC, 0);
+        const int copy = ::fcntl(heldBy->FFile->Handle(), F_DUPFD_CLOEXEC, 0);
         if (copy < 0) {
             fail();
         }
         ::close(fd);
-        // A duplicate shares the other stream's position: start from the top. Its reads
-        // are by position, so this stream may move the shared one freely.
-        ::lseek(copy, 0, SEEK_SET);
-        FHandle = copy;
+        FFile = std::make_shared<TSystemFile>(copy);
+        FReader = FFile;
         return;
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         fail();
     }
-    FHandle = fd;
-}
-
-TFileStream::~TFileStream()
-{
-    if (FHandle >= 0) {
-        ::close(FHandle); // also releases the flock
-    }
-}
-
-std::int64_t TFileStream::SysRead(void* buffer, std::int64_t count)
-{
-    for (;;) {
-        const ssize_t n = ::read(FHandle, buffer, static_cast<size_t>(count));
-        if (n >= 0 || errno != EINTR) {
-            return n;
-        }
-    }
-}
-
-std::int64_t TFileStream::ReadAt(std::int64_t pos, void* buffer, std::int64_t count) const
-{
-    std::int64_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::pread(FHandle, out + done, static_cast<size_t>(count - done),
-                                  static_cast<off_t>(pos + done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += n;
-    }
-    return done;
+    FFile = std::make_shared<TSystemFile>(fd);
+    FReader = FFile;
 }
 
 bool TFileStream::State(TFileState& state) const
 {
     struct stat st {};
-    if (::fstat(FHandle, &st) != 0) {
+    if (::fstat(FFile->Handle(), &st) != 0) {
         return false;
     }
     state.Device = static_cast<std::uint64_t>(st.st_dev);
@@ -309,55 +307,134 @@ std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
     if (count <= 0) {
         return 0;
     }
-    const ssize_t n = ::write(FHandle, buffer, static_cast<size_t>(count));
+    const ssize_t n =
+        ::pwrite(FFile->Handle(), buffer, static_cast<size_t>(count), static_cast<off_t>(FNext));
     return n < 0 ? 0 : static_cast<std::int32_t>(n);
-}
-
-std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
-{
-    int whence = 0;
-    switch (origin) {
-    case soFromBeginning: whence = SEEK_SET; break;
-    case soFromCurrent: whence = SEEK_CUR; break;
-    case soFromEnd: whence = SEEK_END; break;
-    default: return -1;
-    }
-    const off_t result = ::lseek(FHandle, static_cast<off_t>(offset), whence);
-    return result < 0 ? -1 : static_cast<std::int64_t>(result);
 }
 
 #endif
 
-std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
+TFileStream::~TFileStream() = default;
+
+std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
 {
-    // A system read may return less than asked before the end (signals, some file
-    // systems); keep reading so that a short result always means the end of the file.
-    std::int32_t done = 0;
-    auto* out = static_cast<char*>(buffer);
-    while (done < count) {
-        const std::int64_t n = SysRead(out + done, count - done);
-        if (n < 0) {
-            // Put the handle back where this call found it, so the caller's idea of
-            // the position stays true; then fail loudly.
-            if (done > 0) {
-                TFileStream::Seek(-done, soFromCurrent);
-            }
-            throw EReadError(FormatText(kReadError, FFileName));
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::int32_t>(n);
+    std::int64_t base = 0;
+    switch (origin) {
+    case soFromBeginning: break;
+    case soFromCurrent: base = FNext; break;
+    case soFromEnd: base = SystemSize(*FFile); break;
+    default: return -1;
     }
-    return done;
+    if (base < 0 || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) ||
+        base + offset < 0) {
+        return -1;
+    }
+    FNext = base + offset;
+    return FNext;
 }
 
 std::int64_t TFileStream::Size()
 {
-    // Block devices report no size through stat, so ask the handle where its end is.
-    // Qualified calls: a derived stream's Seek would discard its buffer.
-    const std::int64_t here = TFileStream::Seek(0, soFromCurrent);
-    const std::int64_t end = TFileStream::Seek(0, soFromEnd);
-    TFileStream::Seek(here, soFromBeginning);
-    return end < 0 ? 0 : end;
+    return std::max<std::int64_t>(SystemSize(*FFile), 0);
+}
+
+void TFileStream::LetGo(const std::shared_ptr<const TReadJob>& job)
+{
+    FAheadLane->Drop(job);
+    // A buffer that no read holds any more serves the next block: a load then keeps
+    // two buffers, rather than taking and giving back one per block.
+    if (job.use_count() == 1 && FSpare.size() < 2) {
+        FSpare.push_back(job->Buffer);
+    }
+}
+
+std::shared_ptr<const TReadJob> TFileStream::StartAhead(std::int64_t pos)
+{
+    if (!FAheadLane) {
+        FAheadLane = std::make_unique<TReadLane>(FReader);
+    }
+    std::shared_ptr<std::uint8_t[]> buffer;
+    if (!FSpare.empty()) {
+        buffer = std::move(FSpare.back());
+        FSpare.pop_back();
+    }
+    return FAheadLane->Start(pos, kAheadBytes, std::move(buffer));
+}
+
+void TFileStream::DropAhead()
+{
+    for (const auto& job : FAhead) {
+        LetGo(job);
+    }
+    FAhead.clear();
+}
+
+const TReadJob& TFileStream::AheadAt(std::int64_t pos)
+{
+    while (!FAhead.empty() &&
+           !(FAhead.front()->Pos <= pos && pos < FAhead.front()->Pos + FAhead.front()->Capacity)) {
+        LetGo(FAhead.front());
+        FAhead.pop_front();
+    }
+    if (FAhead.empty()) {
+        FAhead.push_back(StartAhead(pos));
+    }
+    return *FAhead.front();
+}
+
+std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
+{
+    std::int32_t done = 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (done < count) {
+        const std::int64_t pos = FNext + done;
+        const TReadJob& job = AheadAt(pos);
+        const std::int64_t at = pos - job.Pos;
+        bool stopped = false;
+        const TJobState state = FAheadLane->Wait(job, at, FWaiting, stopped);
+        if (stopped) {
+            // The read goes on alone; asked again, this stream waits for it again.
+            throw EAbort(QString());
+        }
+        if (state.Filled > at) {
+            const std::int64_t n = std::min<std::int64_t>(state.Filled - at, count - done);
+            std::memcpy(out + done, job.Buffer.get() + at, static_cast<std::size_t>(n));
+            done += static_cast<std::int32_t>(n);
+            // A whole block has come: read the next one while this one is used.
+            if (state.Done && state.Filled == job.Capacity && FAhead.size() == 1) {
+                FAhead.push_back(StartAhead(job.Pos + job.Capacity));
+            }
+            continue;
+        }
+        // Nothing more at pos: the end of the file, or a failure there. Either way the next
+        // call asks the system again, so a lasting fault keeps failing and a file that grew
+        // gives its new bytes.
+        DropAhead();
+        if (state.Failed) {
+            // The position stays where this call found it.
+            throw EReadError(FormatText(kReadError, FFileName));
+        }
+        break;
+    }
+    FNext += done;
+    return done;
+}
+
+std::int64_t TFileStream::ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
+                                 std::int64_t count, std::chrono::milliseconds most) const
+{
+    if (!FAtLane) {
+        FAtLane = std::make_unique<TReadLane>(FReader);
+    } else if (!FAtLane->Idle()) {
+        // An earlier read still waits for the system: one stuck read per stream is enough,
+        // and this one would only queue behind it.
+        return kReadStuck;
+    }
+    const auto job = FAtLane->Start(pos, count, buffer);
+    bool timedOut = false;
+    const TJobState state = FAtLane->WaitDone(*job, most, timedOut);
+    if (timedOut) {
+        return kReadStuck;
+    }
+    return state.Failed ? -1 : state.Filled;
 }

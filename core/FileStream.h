@@ -11,17 +11,30 @@
 // - Read fills the request completely unless the file ends first, and raises
 //   EReadError "ファイル %s は読み込めません" when the system reports a failure: a
 //   failing disk must never look like a short file.
+// - The file is read on threads of the stream's own (TReadLane), never on the caller's:
+//   Read reads ahead in blocks of kAheadBytes and waits for the bytes it needs; when a
+//   hook is set (SetWaiting) and they do not come at once, the hook runs while it waits,
+//   and when the hook says stop, Read raises EAbort and leaves the read to finish alone.
+//   ReadAt waits a bounded time and then says so (kReadStuck). A read that never returns
+//   thus never holds the caller, and the stream may be destroyed while it waits: the read
+//   owns the handle and the buffer it uses, and the file is closed when both the stream
+//   and every read that still uses it are gone.
 // - A stream opened with another stream as `heldBy` shares that stream's handle when both
 //   name the same file (however named), instead of being refused: the program may show
 //   one file in both panes while it holds it shared with nobody else.
-// - ReadAt reads by position without moving the stream, so a pane can read bytes it
-//   showed before while the stream goes on reading in order.
-// - Offsets and sizes are 64-bit. The stream owns its handle and closes it on
-//   destruction. Not copyable; one thread at a time.
+// - Every read is by position: the stream keeps its own position, so streams that share a
+//   handle never move each other, and ReadAt never moves the stream.
+// - Offsets and sizes are 64-bit. Not copyable; one thread at a time.
 #pragma once
 
+#include "ReadLane.h"
+
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
 
 // The one open mode the program uses: an existing file, read only, shared with nobody.
 inline constexpr std::uint16_t fmOpenReadExclusive = 0;
@@ -42,47 +55,71 @@ struct TFileState
     friend bool operator==(const TFileState&, const TFileState&) = default;
 };
 
+class TSystemFile;
+
 class TFileStream
 {
 public:
+    // Read asks the system for this much at a time, ahead of what it was asked for.
+    static constexpr std::int64_t kAheadBytes = std::int64_t{1} << 20;
+    // What ReadAt returns for a read that did not come back within its bound.
+    static constexpr std::int64_t kReadStuck = -2;
+
     TFileStream(const QString& fileName, std::uint16_t mode);
     TFileStream(const QString& fileName, std::uint16_t mode, const TFileStream* heldBy);
     virtual ~TFileStream();
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
 
-    // Reads up to count bytes at the handle's position; fewer only at the end of the
-    // file. A negative count reads nothing.
+    // Reads up to count bytes at the stream's position; fewer only at the end of the
+    // file. A negative count reads nothing. A stop from the waiting hook raises EAbort;
+    // then, as after a failure, the position is where the call found it.
     virtual std::int32_t Read(void* buffer, std::int32_t count);
-    // Writes at the handle's position; returns the bytes written, 0 on failure (the
+    // Writes at the stream's position; returns the bytes written, 0 on failure (the
     // handle is read-only, so this always fails for files this program opens).
     virtual std::int32_t Write(const void* buffer, std::int32_t count);
-    // Moves the handle; returns the new position, or -1 when the system refuses
-    // (a negative target, an unknown origin), in which case nothing moved.
+    // Moves the stream; returns the new position, or -1 (a negative target, an unknown
+    // origin, an end the system cannot tell), in which case nothing moved.
     virtual std::int64_t Seek(std::int64_t offset, std::uint16_t origin);
-    // The file's size, found without moving the handle for good.
+    // The file's size; the position stays.
     std::int64_t Size();
-    // Up to count bytes at pos, without moving the stream; fewer only at the end of the
-    // file, -1 when the system reports a failure.
-    std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) const;
+    // Up to count bytes at pos into `buffer` (which holds count bytes), without moving the
+    // stream; fewer only at the end of the file, -1 when the system reports a failure, and
+    // kReadStuck when the read has not come back within `most`, or an earlier read of
+    // this kind is still waiting. After kReadStuck the buffer belongs to the read until it
+    // ends: the caller must let it go and use another.
+    std::int64_t ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
+                        std::int64_t count, std::chrono::milliseconds most) const;
     // The open file's state now; false when the system cannot say.
     bool State(TFileState& state) const;
 
-    const QString& FileName() const noexcept { return FFileName; }
+    // What Read runs while it waits for bytes that did not come at once: false stops the
+    // wait (EAbort). Without one, Read waits as long as the system does.
+    void SetWaiting(TWaitHook hook) { FWaiting = std::move(hook); }
 
-protected:
-    // The single system read: returns the bytes read (0 at the end of the file), or -1
-    // on failure. Virtual so that tests can make a read fail.
-    virtual std::int64_t SysRead(void* buffer, std::int64_t count);
+    // The reader that reads the file, and another in its place (tests make reads fail or
+    // block with one that wraps it). Set before the first read.
+    const std::shared_ptr<TFileReader>& Reader() const noexcept { return FReader; }
+    void SetReader(std::shared_ptr<TFileReader> reader) { FReader = std::move(reader); }
+
+    const QString& FileName() const noexcept { return FFileName; }
 
 private:
     [[noreturn]] void RaiseOpenError();
     void Open(const TFileStream* heldBy);
+    // The read ahead that holds the byte at pos, started if none does.
+    const TReadJob& AheadAt(std::int64_t pos);
+    std::shared_ptr<const TReadJob> StartAhead(std::int64_t pos);
+    void LetGo(const std::shared_ptr<const TReadJob>& job);
+    void DropAhead();
 
     QString FFileName;
-#ifdef _WIN32
-    void* FHandle = nullptr;
-#else
-    int FHandle = -1;
-#endif
+    std::shared_ptr<TSystemFile> FFile;    // the handle, which reads share
+    std::shared_ptr<TFileReader> FReader;  // FFile unless a test set another
+    std::unique_ptr<TReadLane> FAheadLane; // Read's reads
+    mutable std::unique_ptr<TReadLane> FAtLane; // ReadAt's reads
+    std::deque<std::shared_ptr<const TReadJob>> FAhead; // in file order
+    std::vector<std::shared_ptr<std::uint8_t[]>> FSpare; // buffers no read holds
+    std::int64_t FNext = 0; // where the next Read starts
+    TWaitHook FWaiting;
 };

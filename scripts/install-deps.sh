@@ -14,6 +14,7 @@ packages=(
   xvfb xauth xdotool imagemagick desktop-file-utils git
   libxcb1-dev openbox x11-utils
   dbus at-spi2-core python3-pyatspi
+  fuse3 libfuse3-dev
 )
 case "${1:-}" in
   fuzz) packages+=(clang-14 libclang-rt-14-dev llvm-14) ;;

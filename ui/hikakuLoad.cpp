@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "BufStream.h"
 #include "DumpLoader.h"
+#include "Exception.h"
 #include "FileBytes.h"
 #include "Progress.h"
 #include "RichEdit.h"
@@ -57,6 +58,12 @@ void TForm1::FileOpen(const QString& fileName, int side)
         StatusBar1->SetPanelText(panel, QString());
         throw;
     }
+    // A read that does not come back at once keeps the dialog working; its stop ends the
+    // wait as a stop between steps would.
+    stream->SetWaiting([] {
+        Application->ProcessMessages();
+        return Form2->Showing();
+    });
     const std::int64_t size = stream->Size();
     // The bar takes the whole 64-bit size, so files of 2 GiB and more load too.
     TProgressBar* bar = Form2->ProgressBar1;
@@ -95,6 +102,8 @@ void TForm1::FileOpen(const QString& fileName, int side)
             if (ranToEnd && load.BytesRead() != size) {
                 showSize(load.BytesRead()); // it shrank or grew while it was read
             }
+        } catch (const EAbort&) {
+            // Stopped while a read waited: the lines read so far stay, as after any stop.
         } catch (...) {
             error = std::current_exception();
         }

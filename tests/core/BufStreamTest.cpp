@@ -195,31 +195,37 @@ TEST(BufStream, SizeAndWriteLeaveTheReadPositionAlone)
     EXPECT_EQ(stream.Seek(0, 1), 42);
 }
 
-// A stream whose file read fails once `failAfter` bytes have come from the file.
-class TFailingStream : public TBufFileStream
+// A reader whose reads fail from `failAt` on, and that gives at most 1000 bytes a call
+// before that, so that the stream's asking again for the rest is exercised too.
+class TFailingReader : public TFileReader
 {
 public:
-    TFailingStream(const QString& path, std::uint8_t bufKB, std::int64_t failAfter)
-        : TBufFileStream(path, fmOpenReadExclusive, bufKB), FFailAfter(failAfter)
+    TFailingReader(std::shared_ptr<TFileReader> file, std::int64_t failAt)
+        : FFile(std::move(file)), FFailAt(failAt)
     {
     }
 
-protected:
-    std::int64_t SysRead(void* buffer, std::int64_t count) override
+    std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
     {
-        if (FDone >= FFailAfter) {
+        if (pos >= FFailAt) {
             return -1;
         }
-        // Deliver in small pieces too, so the short-read loop is exercised.
-        const std::int64_t n = TBufFileStream::SysRead(
-            buffer, std::min({count, FFailAfter - FDone, std::int64_t{1000}}));
-        FDone += n;
-        return n;
+        return FFile->ReadAt(pos, buffer, std::min({count, FFailAt - pos, std::int64_t{1000}}));
     }
 
 private:
-    std::int64_t FFailAfter;
-    std::int64_t FDone = 0;
+    std::shared_ptr<TFileReader> FFile;
+    std::int64_t FFailAt;
+};
+
+class TFailingStream : public TBufFileStream
+{
+public:
+    TFailingStream(const QString& path, std::uint8_t bufKB, std::int64_t failAt)
+        : TBufFileStream(path, fmOpenReadExclusive, bufKB)
+    {
+        SetReader(std::make_shared<TFailingReader>(Reader(), failAt));
+    }
 };
 
 TEST(BufStream, ReadErrorIsRaisedNotTakenForTheEnd)

@@ -177,8 +177,10 @@ TEST_F(HostileFiles, AFileLockedByAnotherProcessIsRefusedUntilItIsReleased)
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 3);
 }
 
-// Another process changes the file's length while it loads (at the third step, when
-// the first 16 KiB are already buffered).
+// Another process changes the file's length while it loads (at the third step). The
+// stream reads ahead in blocks of 1 MiB, so the whole file was read at the first step:
+// a shrink takes no line away, while the end of the file is asked for again when the
+// load gets there, so a growth adds its bytes.
 TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
 {
     struct TRow
@@ -187,12 +189,13 @@ TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
         QStringList Command; // %1 is the path
         std::int64_t Lines;
         std::int64_t Read; // what the status says at the end: the bytes read
+        bool Gone;         // the file no longer holds the lines read
     };
     const QByteArray bytes = PatternBytes(20000, 3);
     for (const TRow& row : {TRow{"shrinks", {QStringLiteral("truncate"), QStringLiteral("-s"),
-                                             QStringLiteral("100"), QStringLiteral("%1")}, 1025, 16384},
+                                             QStringLiteral("100"), QStringLiteral("%1")}, 1251, 20000, true},
                             TRow{"grows", {QStringLiteral("sh"), QStringLiteral("-c"),
-                                           QStringLiteral("head -c 40 /dev/zero >> '%1'")}, 1253, 20040}}) {
+                                           QStringLiteral("head -c 40 /dev/zero >> '%1'")}, 1253, 20040, false}}) {
         SCOPED_TRACE(row.Name);
         const QString path = MakeFile(QStringLiteral("changing.bin"), bytes);
         int pumps = 0;
@@ -212,7 +215,7 @@ TEST_F(HostileFiles, AFileThatShrinksOrGrowsWhileReadGivesWhatWasRead)
         // The pane reads its file where it lies: bytes that the file no longer holds as
         // they were read show as marks, never as other bytes.
         EXPECT_EQ(Form1->RichEdit1->Store().Line(1),
-                  row.Lines == 1025
+                  row.Gone
                       ? UnreadableDumpText()
                       : DumpText(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + 16, 16));
         EXPECT_EQ(Panel(1), QStringLiteral("File1:Size=%1Byte").arg(row.Read));

@@ -1,0 +1,218 @@
+// A file whose reads never return (a hung mount, here a FUSE file system of the tests whose
+// reads hang past a point) never freezes the program: the load's stop works while the read
+// waits, the lines read before stay, and the program goes on and can end.
+#include "Application.h"
+#include "DumpFormat.h"
+#include "Eventually.h"
+#include "FormsFixture.h"
+#include "QtTestMain.h"
+#include "RichEdit.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+
+using namespace std::chrono_literals;
+
+// Ends the file system if the load has not returned in time: its stuck read then fails,
+// the load returns, and the test fails instead of hanging.
+class TRescue
+{
+public:
+    TRescue(QString mount, qint64 server) : FMount(std::move(mount)), FServer(server)
+    {
+        FThread = std::thread([this] {
+            std::unique_lock lock(FLock);
+            if (FDone.wait_for(lock, 60s, [this] { return FFinished; })) {
+                return;
+            }
+            FRescued = true;
+            const QByteArray command =
+                "fusermount3 -u -z '" + QFile::encodeName(FMount) + "' 2>/dev/null";
+            [[maybe_unused]] const int unmounted = std::system(command.constData());
+            ::kill(static_cast<pid_t>(FServer), SIGKILL);
+        });
+    }
+    ~TRescue() { Finish(); }
+    void Finish()
+    {
+        {
+            const std::lock_guard lock(FLock);
+            FFinished = true;
+        }
+        FDone.notify_all();
+        if (FThread.joinable()) {
+            FThread.join();
+        }
+    }
+    bool Rescued() const { return FRescued; }
+
+private:
+    QString FMount;
+    qint64 FServer;
+    std::mutex FLock;
+    std::condition_variable FDone;
+    bool FFinished = false;
+    std::atomic<bool> FRescued = false;
+    std::thread FThread;
+};
+
+// The file system, ended last: unmounted (lazily, since a read still uses it), then
+// killed, which makes the stuck read fail at last.
+class TStuckMount
+{
+public:
+    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt) : FMount(mount)
+    {
+        QDir().mkpath(mount);
+        FServer.start(QStringLiteral(STUCK_FUSE_SERVER),
+                      {mount, QString::number(size), QString::number(stuckAt)});
+        while (!FOutput.contains("ready\n") && FServer.waitForReadyRead(30000)) {
+            FOutput += FServer.readAllStandardOutput();
+        }
+        FMounted = FOutput.contains("ready\n");
+    }
+    ~TStuckMount()
+    {
+        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), FMount});
+        FServer.kill();
+        FServer.waitForFinished(30000);
+    }
+    bool Mounted() const { return FMounted; }
+    QString Problem() { return QString::fromLocal8Bit(FServer.readAllStandardError()); }
+    qint64 Server() const { return FServer.processId(); }
+    // Whether a read has got stuck so far.
+    bool Stuck()
+    {
+        FOutput += FServer.readAllStandardOutput();
+        return FOutput.contains("stuck\n");
+    }
+
+private:
+    QString FMount;
+    QProcess FServer;
+    QByteArray FOutput;
+    bool FMounted = false;
+};
+
+// Whether this process has a file of that name open (the mount is gone by then, so only
+// the name is sure).
+bool HoldsFileNamed(const QString& name)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(u'/' + name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#endif
+
+using StuckFile = FormsFixture;
+
+TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a file system whose reads hang is made with FUSE, which Windows lacks";
+#elif !defined(STUCK_FUSE_SERVER)
+    GTEST_SKIP() << "built without libfuse3 (Debian package libfuse3-dev): no file system "
+                    "whose reads hang";
+#else
+    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+        GTEST_SKIP() << "no /dev/fuse on this machine (a container without FUSE)";
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty()) {
+        GTEST_SKIP() << "fusermount3 is missing (Debian package fuse3)";
+    }
+    // Reads give the file's bytes up to 100000 and hang from there: the stream's buffers
+    // of 16 KiB before that (6144 lines) reach the pane.
+    constexpr qint64 kSize = 300000;
+    constexpr qint64 kStuckAt = 100000;
+    constexpr std::int64_t kLinesBefore = (kStuckAt / 16384) * 16384 / 16;
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, kSize, kStuckAt);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fs->Problem().toStdString();
+    }
+    const QString path = mount + QStringLiteral("/stuck.bin");
+
+    Load(2, PatternBytes(40, 1));
+    // The stop, once the load has had every line it can get and waits for the stuck read
+    // (the read ahead reaches it long before the load does).
+    bool clicked = false;
+    Application->SetOnPump([&] {
+        if (Form2->Showing() && !clicked && fs->Stuck() &&
+            Form1->RichEdit1->Store().Count() == kLinesBefore) {
+            clicked = true;
+            Form2->Button1->click();
+        }
+    });
+    {
+        TRescue rescue(mount, fs->Server());
+        Application->Guard([&] { Form1->FileOpen(path, 1); });
+        rescue.Finish();
+        ASSERT_FALSE(rescue.Rescued()) << "the load waited for the stuck read";
+    }
+    Application->SetOnPump(nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_FALSE(Form2->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+
+    // The lines read before the stuck read stay, and show their bytes (read again by
+    // position beside the stuck read).
+    const TPaneStore& pane = Form1->RichEdit1->Store();
+    ASSERT_EQ(pane.Count(), kLinesBefore);
+    for (const std::int64_t line : {std::int64_t{0}, kLinesBefore / 2, kLinesBefore - 1}) {
+        std::uint8_t bytes[16];
+        for (int i = 0; i < 16; ++i) {
+            bytes[i] = static_cast<std::uint8_t>((line * 16 + i) % 251);
+        }
+        EXPECT_EQ(pane.Line(line), DumpText(bytes, 16)) << "line " << line;
+    }
+    const QStringList log = LogMessages();
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], QStringLiteral("操作はユーザーにより取り消されました。"));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("ファイルを")));
+    EXPECT_FALSE(log.join(u'|').contains(QStringLiteral("比較を開始します。")))
+        << "a stopped load starts no comparison";
+
+    // Another file loads in its place and is compared as usual.
+    Load(1, PatternBytes(40, 1));
+    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+    EXPECT_TRUE(RecordedErrors().isEmpty());
+
+    // The windows go while the read still waits; then the file system ends, and the read
+    // lets the file go.
+    TearDown();
+    EXPECT_TRUE(HoldsFileNamed(QStringLiteral("stuck.bin"))) << "the stuck read holds its file";
+    fs.reset();
+    EXPECT_TRUE(Eventually([] { return !HoldsFileNamed(QStringLiteral("stuck.bin")); }))
+        << "the read lets the file go once it ends";
+#endif
+}
+
+} // namespace
