@@ -8,12 +8,19 @@ TFileAlignInput::TFileAlignInput(const QString& fileName)
 
 std::int64_t TFileAlignInput::ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
 {
-    if (n <= 0) {
-        return 0;
-    }
-    const std::int64_t got = FStream.ReadAt(pos, dst, n);
-    if (got < 0) {
-        throw EReadError(FormatText(QStringLiteral("ファイル %s は読み込めません"), FStream.FileName()));
+    // The aligner runs on a thread of its own, so it reads straight through the stream's
+    // reader and may wait there; the system may give fewer bytes than asked before the end.
+    std::int64_t got = 0;
+    while (got < n) {
+        const std::int64_t part = FStream.Reader()->ReadAt(pos + got, dst + got, n - got);
+        if (part < 0) {
+            throw EReadError(
+                FormatText(QStringLiteral("ファイル %s は読み込めません"), FStream.FileName()));
+        }
+        if (part == 0) {
+            break;
+        }
+        got += part;
     }
     return got;
 }
