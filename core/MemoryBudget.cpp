@@ -206,23 +206,26 @@ std::int64_t TMemoryBudget::Room() const
     return least.Room();
 }
 
-void TMemoryBudget::Take(std::int64_t bytes)
+void TMemoryBudget::Take(std::int64_t bytes, std::int64_t keep)
 {
     if (bytes <= 0) {
         return;
     }
+    keep = std::max<std::int64_t>(keep, 0);
     std::lock_guard lock(FMutex);
-    if (FSinceRead + bytes <= FSlack) {
+    if (keep <= FSlackKeep && FSinceRead + bytes <= FSlack) {
         FSinceRead += bytes;
         return;
     }
     const std::int64_t room = Room();
-    if (room >= 0 && room - bytes < kReserve) {
+    const std::int64_t floor = kReserve + keep;
+    if (room >= 0 && room - bytes < floor) {
         FSlack = 0; // read again next time: memory may have been freed meanwhile
         throw std::bad_alloc();
     }
     // The figures just read do not yet hold this allocation; a quarter of what is left
-    // above the reserve may be taken before they are read again.
-    FSlack = room < 0 ? kMaxSlack : std::min(kMaxSlack, (room - bytes - kReserve) / 4);
+    // above the floor may be taken before they are read again.
+    FSlack = room < 0 ? kMaxSlack : std::min(kMaxSlack, (room - bytes - floor) / 4);
+    FSlackKeep = keep;
     FSinceRead = 0;
 }

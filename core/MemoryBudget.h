@@ -29,6 +29,7 @@ class TMemoryBudget
 {
 public:
     static constexpr std::int64_t kReserve = std::int64_t{256} << 20;
+    static constexpr std::int64_t kAfterwards = std::int64_t{64} << 20;
 
     // Figures read below root: empty for the running system; a folder laid out as /proc
     // and /sys/fs/cgroup are for tests (RLIMIT_AS is then not looked at).
@@ -36,8 +37,9 @@ public:
 
     // Bytes the process can take before it reaches a limit, or -1 when nothing limits it.
     std::int64_t Room() const;
-    // Throws std::bad_alloc when bytes more would leave less than kReserve of the room.
-    void Take(std::int64_t bytes);
+    // Throws std::bad_alloc when bytes more would leave less than kReserve + keep of the
+    // room.
+    void Take(std::int64_t bytes, std::int64_t keep = 0);
 
     static TMemoryBudget& Process();
 
@@ -46,12 +48,13 @@ private:
     std::mutex FMutex;
     std::int64_t FSinceRead = 0; // bytes taken since the figures were last read
     std::int64_t FSlack = 0;     // bytes that may be taken before they are read again
+    std::int64_t FSlackKeep = 0; // the `keep` that FSlack was worked out for
 };
 
 // The one call an allocator makes before it takes bytes from the system.
-inline void CheckMemoryBudget(std::int64_t bytes)
+inline void CheckMemoryBudget(std::int64_t bytes, std::int64_t keep = 0)
 {
-    TMemoryBudget::Process().Take(bytes);
+    TMemoryBudget::Process().Take(bytes, keep);
 }
 
 // Called before a pane takes memory for another block of a file (1 MiB of bytes kept, or

@@ -11,6 +11,8 @@
 #include "StepRunner.h"
 #include "hikaku.h"
 
+#include <algorithm>
+
 namespace {
 // A step between two pumps compares at most this many lines, in chunks of at most
 // kChunkLines (the clock is read between chunks).
@@ -46,7 +48,8 @@ void TForm1::N4Click(QObject* /*sender*/)
         return Logmemo->Store().MemoryUsage() + RichEdit2->Store().MemoryUsage() +
                DiffIndex.MemoryUsage();
     };
-    std::int64_t charged = held();
+    const std::int64_t before = held();
+    std::int64_t charged = before;
     bool finished = false;
     {
         TBusyScope busy(Form3, this);
@@ -74,7 +77,10 @@ void TForm1::N4Click(QObject* /*sender*/)
             }
             FilesMatch = compare.Match();
             if (const std::int64_t now = held(); now > charged) {
-                CheckMemoryBudget(now - charged);
+                // A comparison leaves above the reserve as much as it has grown (up to a
+                // margin), so that a smaller one after it still finds that room.
+                CheckMemoryBudget(now - charged,
+                                  std::min(now - before, TMemoryBudget::kAfterwards));
                 charged = now;
             }
             if (Form3->Showing()) {

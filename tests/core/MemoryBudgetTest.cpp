@@ -116,6 +116,13 @@ TEST(MemoryBudget, RefusesWhatWouldEatIntoTheReserveAndLooksAgainNextTime)
     available(TMemoryBudget::kReserve + 100 * MiB);
     EXPECT_NO_THROW(budget.Take(11 * MiB)) << "freed memory is seen";
     EXPECT_NO_THROW(budget.Take(0));
+
+    // Open-ended growth stops while others still find room after it.
+    available(TMemoryBudget::kReserve + TMemoryBudget::kAfterwards / 2);
+    EXPECT_THROW(budget.Take(MiB, TMemoryBudget::kAfterwards), std::bad_alloc);
+    EXPECT_NO_THROW(budget.Take(MiB));
+    EXPECT_THROW(budget.Take(MiB, TMemoryBudget::kAfterwards), std::bad_alloc)
+        << "slack worked out without the margin does not let growth into it";
 }
 
 #ifdef _WIN32
