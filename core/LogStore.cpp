@@ -18,6 +18,12 @@ std::int64_t StringBytes(const QString& s)
     const qsizetype capacity = s.capacity();
     return capacity == 0 ? 0 : 16 + (capacity + 1) * static_cast<std::int64_t>(sizeof(char16_t));
 }
+// The line of the row `offset` rows into a run of records.
+std::int64_t LineOf(const TLogEntry& e, std::int64_t offset)
+{
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(e.Line) +
+                                     static_cast<std::uint64_t>(offset));
+}
 } // namespace
 
 struct TLogStore::TImpl
@@ -178,6 +184,20 @@ std::int64_t TLogStore::RowCount() const
     return FImpl->FRuns.Rows() + 1;
 }
 
+std::optional<TLogRecord> TLogStore::RecordAt(std::int64_t row) const
+{
+    const TImpl& d = *FImpl;
+    if (row < 0 || row >= d.FRuns.Rows()) {
+        return std::nullopt;
+    }
+    std::int64_t offset = 0;
+    const TLogEntry e = d.FRuns.Find(row, offset);
+    if (e.IsText) {
+        return std::nullopt;
+    }
+    return TLogRecord{e.Kind, LineOf(e, offset)};
+}
+
 QString TLogStore::RowText(std::int64_t row) const
 {
     const TImpl& d = *FImpl;
@@ -193,9 +213,7 @@ QString TLogStore::RowText(std::int64_t row) const
     if (e.IsText) {
         return d.FTexts[static_cast<std::size_t>(e.Line)];
     }
-    const auto line = static_cast<std::int64_t>(static_cast<std::uint64_t>(e.Line) +
-                                                static_cast<std::uint64_t>(offset));
-    return StampText(TLogStamp::FromKey(e.Key)) + MessageText(e.Kind, line);
+    return StampText(TLogStamp::FromKey(e.Key)) + MessageText(e.Kind, LineOf(e, offset));
 }
 
 TTextPos TLogStore::Replace(TTextPos from, TTextPos to, const QString& text)

@@ -9,8 +9,9 @@
 // (empty unless the user typed there); an entry after a non-empty last row first ends
 // it with a break.
 //
-// The user may edit the log; edited lines become plain text. The program never reads
-// the log back. Not thread-safe; owned by its view.
+// The user may edit the log; edited lines become plain text. The program reads back only
+// the records (RecordAt), never the text, so that nothing typed can pass for an entry.
+// Not thread-safe; owned by its view.
 #pragma once
 
 #include "LogStamp.h"
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 enum class TLogKind : std::uint8_t {
     CompareStart, // "比較を開始します。"
@@ -25,6 +27,13 @@ enum class TLogKind : std::uint8_t {
     LineAgree,    // "一致しています。 アドレス(Hex)" + address range of the line
     CompareEnd,   // "比較終了しました。"
     Cancelled,    // "操作はユーザーにより取り消されました。"
+};
+
+// What a record row holds: its kind and, for the two line kinds, the compared line.
+struct TLogRecord
+{
+    TLogKind Kind = TLogKind::CompareStart;
+    std::int64_t Line = 0;
 };
 
 class TLogStore : public TTextDocument
@@ -41,6 +50,9 @@ public:
     // of one.
     void AppendRecords(const TLogStamp& stamp, TLogKind kind, std::int64_t first,
                        std::int64_t count);
+
+    // The record behind a row; none for text (a file entry, typed or edited text).
+    std::optional<TLogRecord> RecordAt(std::int64_t row) const;
 
     // The message text of a kind for a line, without the stamp.
     static QString MessageText(TLogKind kind, std::int64_t line);

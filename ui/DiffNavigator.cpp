@@ -226,22 +226,13 @@ TInputDialog* TDiffNavigator::AddressDialog() const
 
 bool TDiffNavigator::GoToLogRow(std::int64_t row)
 {
-    // Only the entries of compared lines carry a line; the text is made by the log
-    // itself, so matching it whole keeps typed text and other entries out.
-    static const QRegularExpression entry(
-        QStringLiteral("^\\d+年\\d+月\\d+日 \\d+時\\d+分\\d+秒 "
-                       "(?:不一致です。 アドレス\\(hex\\)|一致しています。 アドレス\\(Hex\\))"
-                       "([0-9A-F]{6,16})-([0-9A-F]{6,16})$"));
-    const QRegularExpressionMatch m = entry.match(FForm.Logmemo->Store().RowText(row));
-    if (!m.hasMatch()) {
+    // Only the records of compared lines carry a line; text, typed or edited, is no record
+    // however it reads.
+    const std::optional<TLogRecord> record = FForm.Logmemo->Store().RecordAt(row);
+    if (!record || (record->Kind != TLogKind::LineDiffer && record->Kind != TLogKind::LineAgree)) {
         return false;
     }
-    const std::optional<std::int64_t> from = ParseHexAddress(m.captured(1));
-    const std::optional<std::int64_t> to = ParseHexAddress(m.captured(2));
-    if (!from || !to || *from % kDumpBytesPerLine != 0 || *to - *from != kDumpBytesPerLine) {
-        return false;
-    }
-    GoToDifferingLine(*from / kDumpBytesPerLine);
+    GoToDifferingLine(record->Line);
     return true;
 }
 

@@ -35,7 +35,7 @@ bool TForm2::LogCancel()
     if (!Form2->Showing()) {
         return false;
     }
-    Form1->LogMake(QStringLiteral("操作はユーザーにより取り消されました。"));
+    Form1->LogMake(TLogKind::Cancelled);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -166,6 +168,36 @@ TEST(LogStore, ConsecutiveRecordsShareOneRun)
     EXPECT_EQ(store.MemoryUsage(), before);
     EXPECT_EQ(store.RowCount(), 100002);
     EXPECT_EQ(store.RowText(100000), StampText(kStamp) + PlainMessage(TLogKind::LineAgree, 99999));
+}
+
+// Records are read back as records; text is none, even an edited record that still reads
+// like one.
+TEST(LogStore, RecordAtGivesTheRecordOfARowAndNothingForText)
+{
+    TLogStore store;
+    store.Append(kStamp, QStringLiteral("ファイル a を読み込みます。"));
+    store.AppendRecords(kStamp, TLogKind::LineDiffer, 40, 3);
+    store.AppendRecord(kStamp, TLogKind::Cancelled);
+    const auto at = [&](std::int64_t row) {
+        const std::optional<TLogRecord> r = store.RecordAt(row);
+        return r ? std::pair{static_cast<int>(r->Kind), r->Line} : std::pair{-1, std::int64_t{-1}};
+    };
+    const auto differ = static_cast<int>(TLogKind::LineDiffer);
+    EXPECT_EQ(at(0), std::pair(-1, std::int64_t{-1})) << "the heading";
+    EXPECT_EQ(at(1), std::pair(-1, std::int64_t{-1})) << "a text entry";
+    EXPECT_EQ(at(2), std::pair(differ, std::int64_t{40}));
+    EXPECT_EQ(at(4), std::pair(differ, std::int64_t{42})) << "inside a run";
+    EXPECT_EQ(at(5), std::pair(static_cast<int>(TLogKind::Cancelled), std::int64_t{0}));
+    EXPECT_EQ(at(6), std::pair(-1, std::int64_t{-1})) << "the last row";
+
+    // Deleting the stamp's first character and typing it again leaves the same text, but
+    // as text.
+    const QString first = store.RowText(3).left(1);
+    store.Replace({3, 0}, {3, 1}, QString());
+    store.Replace({3, 0}, {3, 0}, first);
+    EXPECT_EQ(store.RowText(3), StampText(kStamp) + PlainMessage(TLogKind::LineDiffer, 41));
+    EXPECT_EQ(at(3), std::pair(-1, std::int64_t{-1}));
+    EXPECT_EQ(at(4), std::pair(differ, std::int64_t{42})) << "the run's rest stays records";
 }
 
 // Text typed into the last row stays a row of its own; the next entry goes below it,
