@@ -107,6 +107,8 @@ public:
 private:
     [[noreturn]] void RaiseOpenError();
     void Open(const TFileStream* heldBy);
+    // The size the system reports, -1 when it cannot say.
+    std::int64_t SystemSize() const;
     // The read ahead that holds the byte at pos, started if none does.
     const TReadJob& AheadAt(std::int64_t pos);
     std::shared_ptr<const TReadJob> StartAhead(std::int64_t pos);

@@ -89,7 +89,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 
     move(255, 296);
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
-    SetUpNavigation();
+    // The navigator that works the panes in finding the differences.
+    FNavigator = std::make_unique<TDiffNavigator>(*this);
     FCreated = true;
     FormCreate();
 }
@@ -196,7 +197,7 @@ void TForm1::LogMake(TLogKind kind, std::int64_t line)
     Logmemo->Store().AppendRecord(TLogStamp::Now(), kind, line);
 }
 
-int TForm1::Height() const
+int TForm1::OuterHeight() const
 {
     return frameGeometry().height();
 }
@@ -214,15 +215,15 @@ void TForm1::moveEvent(QMoveEvent* event)
     TForm::moveEvent(event);
     // A window manager's frame arrives as a move (the window goes into its frame), not as
     // a resize: the outer height has grown, and the panes follow it as after a resize.
-    if (FCreated && Height() != FPaneOuterHeight) {
+    if (FCreated && OuterHeight() != FPaneOuterHeight) {
         Application->Guard([this] { FormResize(); });
     }
 }
 
 void TForm1::SetPaneHeights()
 {
-    FPaneOuterHeight = Form1->Height();
-    const int h = Form1->Height() - Logmemo->height() - StatusBar1->height() - 100;
+    FPaneOuterHeight = OuterHeight();
+    const int h = OuterHeight() - Logmemo->height() - StatusBar1->height() - 100;
     // A window too low for the log and the status bar gives no room: zero, not less.
     const int applied = std::max(0, h);
     for (TRichEdit* pane : {RichEdit1, RichEdit2}) {

@@ -92,7 +92,7 @@ public:
     void N4Click(QObject* sender);
 
     // The window's outer height, frame and caption included.
-    int Height() const;
+    int OuterHeight() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -117,7 +117,6 @@ public:
     TDiffNavigator* Navigator() const { return FNavigator.get(); }
 
 private:
-    void SetUpNavigation();
     std::unique_ptr<TDiffNavigator> FNavigator;
 
     // --- Files that change after their load ---

@@ -102,7 +102,7 @@ TEST_F(MainWindow, PanesFollowTheWindowsOuterHeight)
     for (const TRow row : {TRow{593, 415}, TRow{700, 522}, TRow{150, 0}}) {
         Form1->resize(Form1->width(), row.Outer - extra);
         QCoreApplication::processEvents();
-        EXPECT_EQ(Form1->Height(), row.Outer);
+        EXPECT_EQ(Form1->OuterHeight(), row.Outer);
         EXPECT_EQ(Form1->RichEdit1->height(), row.Pane) << row.Outer;
         EXPECT_EQ(Form1->RichEdit2->height(), row.Pane) << row.Outer;
     }

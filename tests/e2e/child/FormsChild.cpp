@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
                 Say(QStringLiteral("hidden"));
             } else if (command == "panes") {
                 Say(QStringLiteral("panes %1 %2 %3 %4")
-                        .arg(Form1->Height())
+                        .arg(Form1->OuterHeight())
                         .arg(Form1->RichEdit1->height())
                         .arg(Form1->Logmemo->height())
                         .arg(Form1->StatusBar1->height()));

@@ -1,0 +1,138 @@
+// TFileStream's part on POSIX systems: the descriptor, held with a flock, and its reads by
+// position. The rest of the stream is the same on every system (FileStream.cpp).
+#ifndef _WIN32
+#include "FileStream.h"
+#include "NativeName.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The open file: its descriptor, which the stream and the reads that still use it share.
+// Closing it (when the last of them lets it go) also releases the flock.
+class TSystemFile final : public TFileReader
+{
+public:
+    explicit TSystemFile(int fd) : FHandle(fd) {}
+    ~TSystemFile() override { ::close(FHandle); }
+    TSystemFile(const TSystemFile&) = delete;
+    TSystemFile& operator=(const TSystemFile&) = delete;
+    int Handle() const noexcept { return FHandle; }
+
+    // By position, never through the descriptor's own offset: a read that hangs in the
+    // system holds the offset's lock, which would hang every seek on the descriptor (and
+    // on the other pane's duplicate of it). A file that cannot be read by position (some
+    // /proc and FUSE files) is read in order instead; such files have no size, so they
+    // are only ever read in order.
+    std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
+    {
+        const auto want = static_cast<size_t>(std::min<std::int64_t>(count, 1 << 30));
+        for (;;) {
+            const ssize_t n = FInOrder ? ::read(FHandle, buffer, want)
+                                       : ::pread(FHandle, buffer, want, static_cast<off_t>(pos));
+            if (n >= 0) {
+                return n;
+            }
+            if (errno == ESPIPE && !FInOrder) {
+                FInOrder = true;
+            } else if (errno != EINTR) {
+                return -1;
+            }
+        }
+    }
+
+private:
+    const int FHandle;
+    std::atomic<bool> FInOrder{false};
+};
+
+namespace {
+std::int64_t SizeOf(const TSystemFile& file)
+{
+    // Block devices report no size through stat; their end is where a seek puts it. No
+    // read uses the descriptor's offset, so moving it moves nothing.
+    const off_t end = ::lseek(file.Handle(), 0, SEEK_END);
+    return end < 0 ? -1 : static_cast<std::int64_t>(end);
+}
+} // namespace
+
+void TFileStream::Open(const TFileStream* heldBy)
+{
+    // The name's own bytes, also where they are not UTF-8 (kept as escapes in the string).
+    const std::optional<QByteArray> native = NativeName(FFileName);
+    if (!native) {
+        RaiseOpenError(); // no bytes give this name, so no file has it
+    }
+    // O_NONBLOCK so that opening a FIFO without a writer returns at once; it is refused
+    // below and cleared for regular files.
+    const int fd = ::open(native->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        RaiseOpenError();
+    }
+    const auto fail = [&]() {
+        ::close(fd);
+        RaiseOpenError();
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
+        fail();
+    }
+    // Another holder of the lock means the file is in use: refuse, unless the holder is
+    // `heldBy`, whose open file (and lock) is then shared. A file system that cannot lock
+    // at all (some network mounts) is not a reason to refuse the file.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        struct stat held {};
+        if (heldBy == nullptr || !heldBy->FFile || ::fstat(heldBy->FFile->Handle(), &held) != 0 ||
+            held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
+            fail();
+        }
+        const int copy = ::fcntl(heldBy->FFile->Handle(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            fail();
+        }
+        ::close(fd);
+        FFile = std::make_shared<TSystemFile>(copy);
+        FReader = FFile;
+        return;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        fail();
+    }
+    FFile = std::make_shared<TSystemFile>(fd);
+    FReader = FFile;
+}
+
+bool TFileStream::State(TFileState& state) const
+{
+    struct stat st {};
+    if (::fstat(FFile->Handle(), &st) != 0) {
+        return false;
+    }
+    state.Device = static_cast<std::uint64_t>(st.st_dev);
+    state.File = static_cast<std::uint64_t>(st.st_ino);
+    state.Size = static_cast<std::int64_t>(st.st_size);
+    state.Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)
+{
+    if (count <= 0) {
+        return 0;
+    }
+    const ssize_t n =
+        ::pwrite(FFile->Handle(), buffer, static_cast<size_t>(count), static_cast<off_t>(FNext));
+    return n < 0 ? 0 : static_cast<std::int32_t>(n);
+}
+
+std::int64_t TFileStream::SystemSize() const
+{
+    return SizeOf(*FFile);
+}
+
+#endif // !_WIN32
