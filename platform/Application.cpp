@@ -99,7 +99,14 @@ bool TApplication::SliceUp() const
 void TApplication::ProcessMessages()
 {
     if (SliceUp()) {
-        Pump();
+        Pump(FOnPump);
+    }
+}
+
+void TApplication::ProcessMessagesWhileWaiting()
+{
+    if (SliceUp()) {
+        Pump(FOnWaitPump);
     }
 }
 
@@ -132,15 +139,15 @@ void TApplication::WhenIdleAfter(int msecs, QObject* context, QWidget* window,
     });
 }
 
-void TApplication::Pump()
+void TApplication::Pump(const std::function<void()>& onPump)
 {
     using namespace std::chrono;
     const auto start = steady_clock::now();
     for (const TBeforePump& b : FBeforePump) {
         b.Run();
     }
-    if (FOnPump) {
-        FOnPump();
+    if (onPump) {
+        onPump();
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The slice counts from the start of this pump, so that a slow repaint does not

@@ -45,6 +45,11 @@ public:
 
     // Handles pending events when the time slice is up; see above.
     void ProcessMessages();
+    // The same from inside a wait for something outside the program (a read that has not
+    // come back): the window works on, and the test seam that stands for a user acting
+    // between steps (SetOnPump) does not see these pumps, whose number depends on the
+    // system's speed.
+    void ProcessMessagesWhileWaiting();
     // The time slice; 0 makes every ProcessMessages call pump (tests use this).
     void SetPumpInterval(std::chrono::milliseconds interval);
     // Whether the time slice that the last pump began is used up (reads the clock).
@@ -64,6 +69,8 @@ public:
 
     // Called before every real pump (a test seam: it may click a button then).
     void SetOnPump(std::function<void()> onPump) { FOnPump = std::move(onPump); }
+    // Called before every real pump of ProcessMessagesWhileWaiting instead.
+    void SetOnWaitPump(std::function<void()> onPump) { FOnWaitPump = std::move(onPump); }
 
     // Runs f; an escaping exception is shown, never rethrown.
     template <class F> void Guard(F&& f) noexcept
@@ -95,7 +102,7 @@ public:
     static void ShowPlainTip(QPoint global, const QString& text, QWidget* owner, int msecs = -1);
 
 private:
-    void Pump();
+    void Pump(const std::function<void()>& onPump);
     void WhenIdleAfter(int msecs, QObject* context, QWidget* window, std::function<void()> f);
 
     QString FTitle;
@@ -103,6 +110,7 @@ private:
     std::chrono::steady_clock::time_point FLastPump;
     std::int64_t FStepUnits = 0;
     std::function<void()> FOnPump;
+    std::function<void()> FOnWaitPump;
     struct TBeforePump
     {
         QObject* Owner;

@@ -61,7 +61,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
     // A read that does not come back at once keeps the dialog working; its stop ends the
     // wait as a stop between steps would.
     stream->SetWaiting([] {
-        Application->ProcessMessages();
+        Application->ProcessMessagesWhileWaiting();
         return Form2->Showing();
     });
     const std::int64_t size = stream->Size();

@@ -60,8 +60,13 @@ TEST_F(AccessibleWindow, PanesLogAndStatusPanelsHaveNamesAndThePanesTheirFiles)
               (QStringList{QStringLiteral("比較結果"), QStringLiteral("左のファイルのサイズ"),
                            QStringLiteral("右のファイルのサイズ"), QStringLiteral("予備")}));
 
-    // A name that holds a line break is described as the log shows it, on one line.
+    // A name that holds a line break (Windows names hold none, but may hold a right-to-left
+    // override) is described as the log shows it, on one line and in its own order.
+#ifdef _WIN32
+    const QString left = MakeFile(QStringLiteral("a\u202Eb.bin"), PatternBytes(20, 1));
+#else
     const QString left = MakeFile(QStringLiteral("a\nb.bin"), PatternBytes(20, 1));
+#endif
     const QString right = MakeFile(QStringLiteral("right.bin"), PatternBytes(20, 2));
     EXPECT_TRUE(Said(Form1->RichEdit1, QAccessible::Description).isEmpty());
     Open(1, left);

@@ -39,14 +39,18 @@ TRun RunStartup(const QString& folder, const QStringList& args)
     run.Exit = child.exitCode();
     static const QRegularExpression stamp(
         QStringLiteral("^log \\d+年\\d{1,2}月\\d{1,2}日 \\d{1,2}時\\d{1,2}分\\d{1,2}秒 "));
-    for (QString line : QString::fromUtf8(child.readAllStandardOutput()).split(u'\n')) {
+    // Windows consoles end lines with CR LF; the lines are what is compared.
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    for (QString line : text(child.readAllStandardOutput()).split(u'\n')) {
         line.replace(stamp, QStringLiteral("log "));
         run.Out += line;
     }
     if (run.Out.last().isEmpty()) {
         run.Out.removeLast();
     }
-    run.Err = QString::fromUtf8(child.readAllStandardError());
+    run.Err = text(child.readAllStandardError());
     return run;
 }
 
@@ -180,7 +184,15 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
 
 TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
 {
-    const QString d = QStringLiteral("/w");
+    // A working folder and names as each system writes them from its root: on Windows a
+    // name from the root is on the working folder's drive.
+#ifdef _WIN32
+    const QString root = QStringLiteral("C:");
+#else
+    const QString root;
+#endif
+    const QString d = root + QStringLiteral("/w");
+    const auto R = [&root](const char16_t* name) { return root + QString::fromUtf16(name); };
     struct TCase
     {
         QStringList Args;
@@ -192,24 +204,24 @@ TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
     const TCase cases[] = {
         {{QStringLiteral("-style=fusion"), QStringLiteral("--reverse"), QStringLiteral("a")},
          A::Window,
-         {QStringLiteral("/w/a")},
+         {R(u"/w/a")},
          4},
         {{QStringLiteral("--platform"), QStringLiteral("--report"), QStringLiteral("a")},
          A::Window,
-         {QStringLiteral("/w/a")},
+         {R(u"/w/a")},
          4},
         {{QStringLiteral("-"), QStringLiteral("/abs/b")},
          A::Window,
-         {QStringLiteral("/w/-"), QStringLiteral("/abs/b")},
+         {R(u"/w/-"), R(u"/abs/b")},
          3},
         {{QStringLiteral("a"), QStringLiteral("--"), QStringLiteral("--help"),
           QStringLiteral("-style")},
          A::Mistake,
-         {QStringLiteral("/w/a"), QStringLiteral("/w/--help"), QStringLiteral("/w/-style")},
+         {R(u"/w/a"), R(u"/w/--help"), R(u"/w/-style")},
          2},
         {{QStringLiteral("--report"), QStringLiteral("a")},
          A::Mistake,
-         {QStringLiteral("/w/a")},
+         {R(u"/w/a")},
          3},
         {{QStringLiteral("-h"), QStringLiteral("--version")}, A::Help, {}, 3},
         {{QStringLiteral("-platform=offscreen")}, A::Mistake, {}, 2},

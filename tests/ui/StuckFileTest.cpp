@@ -163,7 +163,7 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
     // The stop, once the load has had every line it can get and waits for the stuck read
     // (the read ahead reaches it long before the load does).
     bool clicked = false;
-    Application->SetOnPump([&] {
+    Application->SetOnWaitPump([&] {
         if (Form2->Showing() && !clicked && fs->Stuck() &&
             Form1->RichEdit1->Store().Count() == kLinesBefore) {
             clicked = true;
@@ -176,7 +176,7 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
         rescue.Finish();
         ASSERT_FALSE(rescue.Rescued()) << "the load waited for the stuck read";
     }
-    Application->SetOnPump(nullptr);
+    Application->SetOnWaitPump(nullptr);
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_FALSE(Form2->Showing());
