@@ -3,6 +3,7 @@
 #include "PaneFill.h"
 #include "PaneStore.h"
 #include "ParamName.h"
+#include "SeenText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,29 +15,6 @@
 namespace {
 
 const TLogStamp kStamp{2010, 3, 5, 9, 7, 2};
-
-// Everything a user could see of a document: rows, colours and, for a pane, which rows
-// are still untouched dump lines (the comparison's fast path).
-struct TSnapshot
-{
-    std::vector<QString> Rows;
-    std::vector<std::vector<TColourSpan>> Colours;
-    std::vector<bool> Dump;
-
-    friend bool operator==(const TSnapshot&, const TSnapshot&) = default;
-};
-
-TSnapshot Snap(const TTextDocument& doc)
-{
-    const auto* pane = dynamic_cast<const TPaneStore*>(&doc);
-    TSnapshot s;
-    for (std::int64_t r = 0; r < doc.RowCount(); ++r) {
-        s.Rows.push_back(doc.RowText(r));
-        doc.RowColours(r, s.Colours.emplace_back());
-        s.Dump.push_back(pane != nullptr && pane->DumpBytes(r) != nullptr);
-    }
-    return s;
-}
 
 void ColourLikeAComparison(TPaneStore& pane, std::int64_t lines)
 {
@@ -113,20 +91,20 @@ TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
 
     struct TDone
     {
-        TSnapshot Before;
+        TSeenText Before;
         QString Removed;
         TTextPos After;
     };
     std::vector<TDone> past;
     std::vector<TDone> future;
-    const TSnapshot initial = Snap(*doc);
+    const TSeenText initial = SeenText(*doc);
     // An undo must bring back the state before the edit, with the text the edit took out
     // selected; a redo the state after it, the caret after its text. Each moves the
     // edit to the other list.
     const auto undoOrRedo = [&](bool undo, int step) {
         std::vector<TDone>& source = undo ? past : future;
         std::vector<TDone>& target = undo ? future : past;
-        const TSnapshot before = Snap(*doc);
+        const TSeenText before = SeenText(*doc);
         const auto selection = undo ? history.Undo() : history.Redo();
         ASSERT_EQ(selection.has_value(), !source.empty()) << "step " << step;
         if (!selection) {
@@ -134,7 +112,7 @@ TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
         }
         TDone done = std::move(source.back());
         source.pop_back();
-        ASSERT_EQ(Snap(*doc), done.Before) << (undo ? "undo" : "redo") << " at step " << step;
+        ASSERT_EQ(SeenText(*doc), done.Before) << (undo ? "undo" : "redo") << " at step " << step;
         if (undo) {
             EXPECT_EQ(doc->Text(selection->Anchor, selection->Caret), done.Removed) << step;
         } else {
@@ -161,14 +139,14 @@ TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
             for (std::int64_t n = pick(0, 4); n > 0; --n) {
                 text += QString::fromUtf16(kParts[pick(0, 4)]);
             }
-            TDone done{Snap(*doc), doc->Text(from, to), {}};
+            TDone done{SeenText(*doc), doc->Text(from, to), {}};
             const std::size_t steps = history.UndoSteps();
             done.After = history.Edit(from, to, text, TEditKind::Other);
             if (history.UndoSteps() > steps) {
                 past.push_back(std::move(done));
                 future.clear();
             } else {
-                ASSERT_EQ(Snap(*doc), done.Before) << "an edit kept as no step changed nothing";
+                ASSERT_EQ(SeenText(*doc), done.Before) << "an edit kept as no step changed nothing";
             }
         } else {
             ASSERT_NO_FATAL_FAILURE(undoOrRedo(op < 8, step));
@@ -180,7 +158,7 @@ TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
     while (!past.empty()) {
         ASSERT_NO_FATAL_FAILURE(undoOrRedo(true, -1));
     }
-    EXPECT_EQ(Snap(*doc), initial);
+    EXPECT_EQ(SeenText(*doc), initial);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditHistory, EditHistoryDifferential,
