@@ -50,7 +50,7 @@ public:
     explicit TTextView(TTextDocument* document = nullptr, QWidget* parent = nullptr);
     ~TTextView() override;
 
-    // nullptr shows an empty text. Resets the caret, selection and scroll.
+    // nullptr shows an empty text. Resets the caret, selection, scroll and edit history.
     void SetDocument(TTextDocument* document);
     TTextDocument& Document() const { return *FDocument; }
 
