@@ -164,8 +164,8 @@ void TLineColours::SetState(std::int64_t row, TState state)
     Splice(row, 1, std::move(runs));
 }
 
-void TLineColours::ReplaceRows(std::int64_t row, std::int64_t count,
-                               const std::vector<TState>& states)
+TLineColours::TRows TLineColours::ReplaceRows(std::int64_t row, std::int64_t count,
+                                              const std::vector<TState>& states)
 {
     std::vector<TRun> runs;
     for (const TState& s : states) {
@@ -180,7 +180,16 @@ void TLineColours::ReplaceRows(std::int64_t row, std::int64_t count,
         r.Spans = s.Spans;
         runs.push_back(std::move(r));
     }
-    Splice(row, count, std::move(runs));
+    TRows out;
+    out.FRuns = Splice(row, count, std::move(runs));
+    return out;
+}
+
+TLineColours::TRows TLineColours::SwapRows(std::int64_t row, std::int64_t count, TRows rows)
+{
+    TRows out;
+    out.FRuns = Splice(row, count, std::move(rows.FRuns));
+    return out;
 }
 
 void TLineColours::Clear()
@@ -191,8 +200,13 @@ void TLineColours::Clear()
 
 std::int64_t TLineColours::MemoryUsage() const
 {
-    auto bytes = static_cast<std::int64_t>(FRuns.capacity() * sizeof(TRun));
-    for (const TRun& r : FRuns) {
+    return RunsMemory(FRuns);
+}
+
+std::int64_t TLineColours::RunsMemory(const std::vector<TRun>& runs)
+{
+    auto bytes = static_cast<std::int64_t>(runs.capacity() * sizeof(TRun));
+    for (const TRun& r : runs) {
         bytes += static_cast<std::int64_t>(r.Masks.capacity() * sizeof(std::uint32_t) +
                                            r.Spans.capacity() * sizeof(TColourSpan));
     }
@@ -302,22 +316,36 @@ std::size_t TLineColours::Split(std::int64_t row)
     return k + 1;
 }
 
-void TLineColours::Splice(std::int64_t row, std::int64_t count, std::vector<TRun> runs)
+std::vector<TLineColours::TRun> TLineColours::Splice(std::int64_t row, std::int64_t count,
+                                                     std::vector<TRun> runs)
 {
+    std::vector<TRun> removed;
+    if (count <= 0 && runs.empty()) {
+        return removed;
+    }
     const bool allClear = std::all_of(runs.begin(), runs.end(), [](const TRun& r) {
         return r.Kind == TKind::Uniform && r.Value == 0;
     });
     if (row >= End() && allClear) {
-        return; // rows past the stored ones are uncoloured already
+        // Rows past the stored ones are uncoloured already.
+        if (count > 0) {
+            removed.emplace_back().Count = count;
+        }
+        return removed;
     }
     if (row > std::numeric_limits<std::int64_t>::max() - count) {
-        return;
+        return removed;
     }
     Extend(row + count);
     const std::size_t first = Split(row);
     const std::size_t last = Split(row + count);
     const auto at = FRuns.begin() + static_cast<std::ptrdiff_t>(first);
-    FRuns.erase(at, FRuns.begin() + static_cast<std::ptrdiff_t>(last));
+    const auto to = FRuns.begin() + static_cast<std::ptrdiff_t>(last);
+    removed.assign(std::make_move_iterator(at), std::make_move_iterator(to));
+    for (TRun& r : removed) {
+        r.First -= row;
+    }
+    FRuns.erase(at, to);
     FRuns.insert(FRuns.begin() + static_cast<std::ptrdiff_t>(first),
                  std::make_move_iterator(runs.begin()), std::make_move_iterator(runs.end()));
 
@@ -340,6 +368,7 @@ void TLineColours::Splice(std::int64_t row, std::int64_t count, std::vector<TRun
         FRuns.pop_back();
     }
     FCached = 0;
+    return removed;
 }
 
 void TLineColours::Extend(std::int64_t rows)

@@ -54,9 +54,14 @@ public:
     // Gives `count` rows from `row` on the same mask.
     void SetMasks(std::int64_t row, std::int64_t count, std::uint32_t mask);
     void SetState(std::int64_t row, TState state);
+    // The colours of rows taken out, as the runs that held them, covering exactly the
+    // rows taken.
+    class TRows;
     // Replaces `count` rows from `row` on by new rows with the given states; the rows
-    // after them move accordingly.
-    void ReplaceRows(std::int64_t row, std::int64_t count, const std::vector<TState>& states);
+    // after them move accordingly. Returns the colours of the rows taken out.
+    TRows ReplaceRows(std::int64_t row, std::int64_t count, const std::vector<TState>& states);
+    // The same with the colours of rows taken out before.
+    TRows SwapRows(std::int64_t row, std::int64_t count, TRows rows);
     void Clear();
 
     // Bytes held, counting capacities.
@@ -89,16 +94,29 @@ private:
     static constexpr std::size_t kCollapse = 8;
 
     static void AppendMask(std::vector<TRun>& runs, std::uint32_t mask);
+    static std::int64_t RunsMemory(const std::vector<TRun>& runs);
     static bool TryMerge(TRun& a, TRun& b);
 
     std::size_t Find(std::int64_t row) const;
     std::size_t Split(std::int64_t row);
-    // Replaces `count` rows from `row` on by `runs` (whose First fields are ignored).
-    void Splice(std::int64_t row, std::int64_t count, std::vector<TRun> runs);
+    // Replaces `count` rows from `row` on by `runs` (whose First fields are ignored) and
+    // returns the runs that held those rows, cut to them, with an uncoloured run for
+    // rows past the stored ones.
+    std::vector<TRun> Splice(std::int64_t row, std::int64_t count, std::vector<TRun> runs);
     void Extend(std::int64_t rows);
     void PopLastRow();
     std::int64_t End() const { return FRuns.empty() ? 0 : FRuns.back().First + FRuns.back().Count; }
 
     std::vector<TRun> FRuns;
     mutable std::size_t FCached = 0;
+};
+
+class TLineColours::TRows
+{
+public:
+    std::int64_t MemoryUsage() const { return RunsMemory(FRuns); }
+
+private:
+    friend class TLineColours;
+    std::vector<TRun> FRuns;
 };

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr int kCountBits = 29;
@@ -169,69 +170,120 @@ TLogEntry TLogRunList::Find(std::int64_t row, std::int64_t& offset) const
     return {};
 }
 
-void TLogRunList::Splice(std::int64_t from, std::int64_t to, const std::vector<TLogEntry>& insert,
-                         std::vector<std::int64_t>& freedTexts)
+TLogRunList::TRows TLogRunList::Pack(const std::vector<TLogEntry>& entries)
+{
+    TRows rows;
+    for (const TLogEntry& e : entries) {
+        PushTo(rows.FBlocks, e);
+        rows.FRows += e.Count;
+    }
+    return rows;
+}
+
+TLogRunList::TRows TLogRunList::Swap(std::int64_t from, std::int64_t to, TRows rows)
 {
     assert(0 <= from && from <= to && to <= FRows);
-    if (from == to && insert.empty()) {
+    TRows out;
+    if (from == to && rows.FBlocks.empty()) {
+        return out;
+    }
+    const std::size_t first = SplitAt(from);
+    const std::size_t last = SplitAt(to); // at or after `first`, which it leaves in place
+    const auto at = FBlocks.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = FBlocks.begin() + static_cast<std::ptrdiff_t>(last);
+    out.FBlocks.assign(std::make_move_iterator(at), std::make_move_iterator(end));
+    out.FRows = to - from;
+    FBlocks.erase(at, end);
+    const std::size_t added = rows.FBlocks.size();
+    FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(first),
+                   std::make_move_iterator(rows.FBlocks.begin()),
+                   std::make_move_iterator(rows.FBlocks.end()));
+    rows.FBlocks.clear();
+    rows.FRows = 0;
+    Renumber(first);
+    Repack(first + added);
+    Repack(first);
+    return out;
+}
+
+std::size_t TLogRunList::SplitAt(std::int64_t row)
+{
+    if (row >= FRows) {
+        return FBlocks.size();
+    }
+    const std::size_t k = BlockOf(row);
+    const TBlock& b = *FBlocks[k];
+    if (b.FirstRow == row) {
+        return k;
+    }
+    TBlocks before;
+    TBlocks after;
+    std::int64_t r = b.FirstRow;
+    for (int i = 0; i < b.Count; ++i) {
+        const TLogEntry e = Decode(b, b.Items[i]);
+        const std::int64_t end = r + e.Count;
+        if (end <= row) {
+            PushTo(before, e);
+        } else if (r >= row) {
+            PushTo(after, e);
+        } else {
+            // A run across the cut (text rows are one row each, so never text).
+            TLogEntry head = e;
+            head.Count = row - r;
+            PushTo(before, head);
+            TLogEntry tail = e;
+            tail.Line = WrapAdd(e.Line, row - r);
+            tail.Count = end - row;
+            PushTo(after, tail);
+        }
+        r = end;
+    }
+    const std::size_t split = k + before.size();
+    before.insert(before.end(), std::make_move_iterator(after.begin()),
+                  std::make_move_iterator(after.end()));
+    const auto at = FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(k));
+    FBlocks.insert(at, std::make_move_iterator(before.begin()),
+                   std::make_move_iterator(before.end()));
+    Renumber(k);
+    return split;
+}
+
+void TLogRunList::Repack(std::size_t k)
+{
+    if (k == 0 || k >= FBlocks.size()) {
         return;
     }
-    // Decode the blocks that the change touches, cut them around [from, to), and pack
-    // what is kept together with the new entries into fresh blocks.
-    std::size_t first = 0;
-    std::size_t last = 0; // one past the last block replaced
-    std::vector<TLogEntry> out;
-    std::vector<TLogEntry> after;
-    if (!FBlocks.empty()) {
-        first = BlockOf(std::min(from, FRows - 1));
-        last = (to > from ? BlockOf(to - 1) : first) + 1;
-        for (std::size_t i = first; i < last; ++i) {
-            const TBlock& b = *FBlocks[i];
-            std::int64_t row = b.FirstRow;
-            for (int k = 0; k < b.Count; ++k) {
-                TLogEntry e = Decode(b, b.Items[k]);
-                const std::int64_t end = row + e.Count;
-                if (row < from) {
-                    TLogEntry head = e;
-                    head.Count = std::min(end, from) - row;
-                    out.push_back(head);
-                }
-                if (end > to) {
-                    TLogEntry tail = e;
-                    const std::int64_t skip = std::max(row, to) - row;
-                    tail.Line = e.IsText ? e.Line : WrapAdd(e.Line, skip);
-                    tail.Count = e.Count - skip;
-                    after.push_back(tail);
-                }
-                if (e.IsText && row >= from && row < to) {
-                    freedTexts.push_back(e.Line);
-                }
-                row = end;
-            }
-        }
+    constexpr int kHalf = kBlockItems / 2;
+    const int left = FBlocks[k - 1]->Count;
+    const int right = FBlocks[k]->Count;
+    if (left + right > kBlockItems && left >= kHalf && right >= kHalf) {
+        return;
     }
-    out.insert(out.end(), insert.begin(), insert.end());
-    out.insert(out.end(), after.begin(), after.end());
-    // Take in following blocks while the last new block would be less than half full,
-    // so that edits do not leave a trail of nearly empty blocks.
-    for (std::size_t rem = out.size() % kBlockItems;
-         last < FBlocks.size() && rem != 0 && rem < kBlockItems / 2;
-         rem = out.size() % kBlockItems) {
+    std::vector<TLogEntry> entries;
+    std::size_t last = k - 1;
+    const auto take = [&] {
         const TBlock& b = *FBlocks[last++];
-        for (int k = 0; k < b.Count; ++k) {
-            out.push_back(Decode(b, b.Items[k]));
+        for (int i = 0; i < b.Count; ++i) {
+            entries.push_back(Decode(b, b.Items[i]));
         }
+    };
+    take();
+    take();
+    // Take in following blocks while the last new block would be less than half full.
+    for (std::size_t rem = entries.size() % kBlockItems;
+         last < FBlocks.size() && rem != 0 && rem < static_cast<std::size_t>(kHalf);
+         rem = entries.size() % kBlockItems) {
+        take();
     }
-
     TBlocks packed;
-    for (const TLogEntry& e : out) {
+    for (const TLogEntry& e : entries) {
         PushTo(packed, e);
     }
-    const auto at = FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(first),
+    const auto at = FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(k - 1),
                                   FBlocks.begin() + static_cast<std::ptrdiff_t>(last));
     FBlocks.insert(at, std::make_move_iterator(packed.begin()),
                    std::make_move_iterator(packed.end()));
-    Renumber(first);
+    Renumber(k - 1);
 }
 
 void TLogRunList::Renumber(std::size_t first)
@@ -245,6 +297,42 @@ void TLogRunList::Renumber(std::size_t first)
 }
 
 std::int64_t TLogRunList::MemoryUsage() const
+{
+    return static_cast<std::int64_t>(sizeof(*this) +
+                                     FBlocks.capacity() * sizeof(std::unique_ptr<TBlock>) +
+                                     FBlocks.size() * sizeof(TBlock));
+}
+
+TLogRunList::TRows::TRows() = default;
+TLogRunList::TRows::~TRows() = default;
+
+TLogRunList::TRows::TRows(TRows&& other) noexcept
+    : FBlocks(std::move(other.FBlocks)), FRows(std::exchange(other.FRows, 0))
+{
+    other.FBlocks.clear();
+}
+
+TLogRunList::TRows& TLogRunList::TRows::operator=(TRows&& other) noexcept
+{
+    FBlocks = std::move(other.FBlocks);
+    other.FBlocks.clear();
+    FRows = std::exchange(other.FRows, 0);
+    return *this;
+}
+
+void TLogRunList::TRows::Texts(std::vector<std::int64_t>& out) const
+{
+    for (const std::unique_ptr<TBlock>& b : FBlocks) {
+        for (int i = 0; i < b->Count; ++i) {
+            const TItem& item = b->Items[i];
+            if (item.KindCount >> kCountBits == kTextKind) {
+                out.push_back(item.Line);
+            }
+        }
+    }
+}
+
+std::int64_t TLogRunList::TRows::MemoryUsage() const
 {
     return static_cast<std::int64_t>(sizeof(*this) +
                                      FBlocks.capacity() * sizeof(std::unique_ptr<TBlock>) +

@@ -62,11 +62,15 @@ public:
     // Adds an entry after the last one.
     void Push(const TLogEntry& entry);
 
-    // Replaces rows [from, to) by the rows of `insert`. A run that straddles either
-    // end is cut, its untouched rows kept. The pool indices of the text rows removed
-    // are appended to `freedTexts`.
-    void Splice(std::int64_t from, std::int64_t to, const std::vector<TLogEntry>& insert,
-                std::vector<std::int64_t>& freedTexts);
+    // Rows outside the list, in blocks of their own: rows taken out, or rows to put in.
+    class TRows;
+    // Entries packed as rows to put in.
+    static TRows Pack(const std::vector<TLogEntry>& entries);
+    // Replaces rows [from, to) by `rows` and returns the rows taken out. A run that
+    // straddles either end is cut, its untouched rows kept. Only the blocks at the two
+    // ends are decoded: the blocks between move out whole, so taking out millions of
+    // rows costs no more than a few blocks.
+    TRows Swap(std::int64_t from, std::int64_t to, TRows rows);
 
     // Bytes held by the blocks and the block list.
     std::int64_t MemoryUsage() const;
@@ -80,7 +84,32 @@ private:
     static TLogEntry Decode(const TBlock& block, const TItem& item);
     std::size_t BlockOf(std::int64_t row) const;
     void Renumber(std::size_t first);
+    // Makes `row` the first row of a block; returns that block's index (the number of
+    // blocks when row is past the last).
+    std::size_t SplitAt(std::int64_t row);
+    // Packs the blocks on both sides of the start of block k together where they are
+    // less than half full, so that edits do not leave a trail of nearly empty blocks.
+    void Repack(std::size_t k);
 
+    TBlocks FBlocks;
+    std::int64_t FRows = 0;
+};
+
+class TLogRunList::TRows
+{
+public:
+    TRows();
+    ~TRows();
+    TRows(TRows&& other) noexcept;
+    TRows& operator=(TRows&& other) noexcept;
+
+    std::int64_t Count() const noexcept { return FRows; }
+    // The pool indices of the text rows held.
+    void Texts(std::vector<std::int64_t>& out) const;
+    std::int64_t MemoryUsage() const;
+
+private:
+    friend class TLogRunList;
     TBlocks FBlocks;
     std::int64_t FRows = 0;
 };

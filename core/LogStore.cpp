@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,78 @@ std::int64_t LineOf(const TLogEntry& e, std::int64_t offset)
 }
 } // namespace
 
+// The plain text rows, shared with the cuts that hold some of them: a slot that a cut
+// holds stays taken until the cut goes back in or is dropped.
+struct TLogStore::TTexts
+{
+    std::vector<QString> Strings;
+    // Slots emptied, to be reused.
+    std::vector<std::int32_t> Free;
+
+    bool CanAdd(std::int64_t n) const
+    {
+        const auto live = static_cast<std::int64_t>(Strings.size() - Free.size());
+        return live + n <= kMaxTexts;
+    }
+
+    std::int64_t Add(QString text)
+    {
+        if (!Free.empty()) {
+            const std::int32_t index = Free.back();
+            Free.pop_back();
+            Strings[static_cast<std::size_t>(index)] = std::move(text);
+            return index;
+        }
+        Strings.push_back(std::move(text));
+        return static_cast<std::int64_t>(Strings.size()) - 1;
+    }
+
+    void Release(std::int64_t index)
+    {
+        Strings[static_cast<std::size_t>(index)] = QString();
+        Free.push_back(static_cast<std::int32_t>(index));
+    }
+};
+
+class TLogStore::TCut : public TRowCut
+{
+public:
+    explicit TCut(std::shared_ptr<TTexts> texts) : FTexts(std::move(texts)) {}
+    ~TCut() override
+    {
+        // Dropped without going back in: its text rows are nobody's now.
+        std::vector<std::int64_t> held;
+        FRuns.Texts(held);
+        for (const std::int64_t index : held) {
+            FTexts->Release(index);
+        }
+    }
+    TCut(const TCut&) = delete;
+    TCut& operator=(const TCut&) = delete;
+
+    std::int64_t Rows() const override { return FRuns.Count() + (FHasTail ? 1 : 0); }
+    std::int64_t MemoryUsage() const override
+    {
+        std::vector<std::int64_t> held;
+        FRuns.Texts(held);
+        std::int64_t bytes = static_cast<std::int64_t>(sizeof(*this)) + FRuns.MemoryUsage() +
+                             StringBytes(FTail);
+        for (const std::int64_t index : held) {
+            bytes += StringBytes(FTexts->Strings[static_cast<std::size_t>(index)]);
+        }
+        return bytes;
+    }
+
+    std::shared_ptr<TTexts> FTexts;
+    TLogRunList::TRows FRuns;
+    bool FHasTail = false;
+    QString FTail;
+};
+
 struct TLogStore::TImpl
 {
     TLogRunList FRuns;
-    // Plain text rows; a removed row's slot is emptied and reused.
-    std::vector<QString> FTexts;
-    std::vector<std::int32_t> FFreeTexts;
+    std::shared_ptr<TTexts> FTexts = std::make_shared<TTexts>();
     // The last row, the one without a break.
     QString FTail;
     // Appends during a comparison repeat the same stamp many times: its key (and
@@ -39,29 +106,8 @@ struct TLogStore::TImpl
     TLogStamp FLastStamp;
     std::int64_t FLastKey = 0;
 
-    bool CanAddTexts(std::int64_t n) const
-    {
-        const auto live = static_cast<std::int64_t>(FTexts.size() - FFreeTexts.size());
-        return live + n <= kMaxTexts;
-    }
-
-    std::int64_t AddText(QString text)
-    {
-        if (!FFreeTexts.empty()) {
-            const std::int32_t index = FFreeTexts.back();
-            FFreeTexts.pop_back();
-            FTexts[static_cast<std::size_t>(index)] = std::move(text);
-            return index;
-        }
-        FTexts.push_back(std::move(text));
-        return static_cast<std::int64_t>(FTexts.size()) - 1;
-    }
-
-    void FreeText(std::int64_t index)
-    {
-        FTexts[static_cast<std::size_t>(index)] = QString();
-        FFreeTexts.push_back(static_cast<std::int32_t>(index));
-    }
+    bool CanAddTexts(std::int64_t n) const { return FTexts->CanAdd(n); }
+    std::int64_t AddText(QString text) { return FTexts->Add(std::move(text)); }
 
     // An entry after text typed in the last row first ends that row.
     void EndTail()
@@ -126,6 +172,7 @@ void TLogStore::Append(const TLogStamp& stamp, const QString& message)
     if (!d.CanAddTexts(static_cast<std::int64_t>(rows.size()) + 1)) {
         return;
     }
+    ChangedFrom(d.FRuns.Rows());
     d.EndTail();
     for (const QString& row : rows) {
         d.FRuns.Push(TLogEntry::Text(d.AddText(row)));
@@ -147,6 +194,7 @@ void TLogStore::AppendRecord(const TLogStamp& stamp, TLogKind kind, std::int64_t
         d.FLastStamp = stamp;
         d.FLastKey = key;
     }
+    ChangedFrom(d.FRuns.Rows());
     if (!d.FTail.isEmpty()) {
         if (!d.CanAddTexts(1)) {
             return;
@@ -211,15 +259,30 @@ QString TLogStore::RowText(std::int64_t row) const
     std::int64_t offset = 0;
     const TLogEntry e = d.FRuns.Find(row, offset);
     if (e.IsText) {
-        return d.FTexts[static_cast<std::size_t>(e.Line)];
+        return d.FTexts->Strings[static_cast<std::size_t>(e.Line)];
     }
     return StampText(TLogStamp::FromKey(e.Key)) + MessageText(e.Kind, LineOf(e, offset));
 }
 
 TTextPos TLogStore::Replace(TTextPos from, TTextPos to, const QString& text)
 {
+    return Edit(from, to, text, nullptr);
+}
+
+void TLogStore::ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept)
+{
+    Edit(from, to, text, &kept);
+}
+
+TTextPos TLogStore::Edit(TTextPos from, TTextPos to, const QString& text, TKeptEdit* kept)
+{
     TImpl& d = *FImpl;
     TEdit e = BeginEdit(from, to, text);
+    if (kept != nullptr) {
+        *kept = TKeptEdit();
+        kept->From = kept->After = e.From;
+        kept->To = e.To;
+    }
     if (!e.Changes()) {
         return e.From;
     }
@@ -227,7 +290,8 @@ TTextPos TLogStore::Replace(TTextPos from, TTextPos to, const QString& text)
     // them, the last new row takes its place.
     const std::int64_t lines = d.FRuns.Rows();
     const bool tailTouched = e.To.Row == lines;
-    const auto newLines = static_cast<std::int64_t>(e.Rows.size()) - (tailTouched ? 1 : 0);
+    const auto newRows = static_cast<std::int64_t>(e.Rows.size());
+    const std::int64_t newLines = newRows - (tailTouched ? 1 : 0);
     if (!d.CanAddTexts(newLines)) {
         return e.From;
     }
@@ -237,16 +301,45 @@ TTextPos TLogStore::Replace(TTextPos from, TTextPos to, const QString& text)
         insert.push_back(
             TLogEntry::Text(d.AddText(std::move(e.Rows[static_cast<std::size_t>(i)]))));
     }
+    auto cut = std::make_unique<TCut>(d.FTexts);
     if (tailTouched) {
-        d.FTail = std::move(e.Rows.back());
+        cut->FHasTail = true;
+        cut->FTail = std::exchange(d.FTail, std::move(e.Rows.back()));
     }
-    std::vector<std::int64_t> freed;
-    d.FRuns.Splice(e.From.Row, tailTouched ? lines : e.To.Row + 1, insert, freed);
-    for (const std::int64_t index : freed) {
-        d.FreeText(index);
+    cut->FRuns = d.FRuns.Swap(e.From.Row, tailTouched ? lines : e.To.Row + 1,
+                              TLogRunList::Pack(insert));
+    if (kept != nullptr) {
+        kept->After = e.After;
+        kept->FirstRow = e.From.Row;
+        kept->Rows = newRows;
+        kept->Cut = std::move(cut);
+    } else {
+        ChangedFrom(e.From.Row);
     }
     Touch();
     return e.After;
+}
+
+std::unique_ptr<TRowCut> TLogStore::SwapRows(std::int64_t first, std::int64_t count,
+                                             std::unique_ptr<TRowCut> cut)
+{
+    TImpl& d = *FImpl;
+    auto* in = dynamic_cast<TCut*>(cut.get());
+    if (in == nullptr || in->FTexts != d.FTexts || count <= 0 || first < 0 ||
+        first + count > RowCount()) {
+        return nullptr;
+    }
+    const std::int64_t lines = d.FRuns.Rows();
+    const bool tailTouched = first + count - 1 == lines;
+    auto out = std::make_unique<TCut>(d.FTexts);
+    if (tailTouched) {
+        out->FHasTail = true;
+        out->FTail = std::exchange(d.FTail, std::move(in->FTail));
+    }
+    // The rows going in take their text slots with them: the cut left empty frees none.
+    out->FRuns = d.FRuns.Swap(first, tailTouched ? lines : first + count, std::move(in->FRuns));
+    Touch();
+    return out;
 }
 
 std::int64_t TLogStore::MemoryUsage() const
@@ -254,9 +347,10 @@ std::int64_t TLogStore::MemoryUsage() const
     const TImpl& d = *FImpl;
     std::int64_t bytes = static_cast<std::int64_t>(sizeof(*this) + sizeof(TImpl)) +
                          d.FRuns.MemoryUsage() - static_cast<std::int64_t>(sizeof(TLogRunList));
-    bytes += static_cast<std::int64_t>(d.FTexts.capacity() * sizeof(QString) +
-                                       d.FFreeTexts.capacity() * sizeof(std::int32_t));
-    for (const QString& s : d.FTexts) {
+    const TTexts& texts = *d.FTexts;
+    bytes += static_cast<std::int64_t>(sizeof(TTexts) + texts.Strings.capacity() * sizeof(QString) +
+                                       texts.Free.capacity() * sizeof(std::int32_t));
+    for (const QString& s : texts.Strings) {
         bytes += StringBytes(s);
     }
     return bytes + StringBytes(d.FTail);

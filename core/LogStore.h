@@ -10,8 +10,9 @@
 // it with a break.
 //
 // The user may edit the log; edited lines become plain text. The program reads back only
-// the records (RecordAt), never the text, so that nothing typed can pass for an entry.
-// Not thread-safe; owned by its view.
+// the records (RecordAt), never the text, so that nothing typed can pass for an entry. An
+// edit kept for undo holds the blocks of records it took out, moved whole, and the slots of
+// its text rows. Not thread-safe; owned by its view.
 #pragma once
 
 #include "LogStamp.h"
@@ -61,11 +62,20 @@ public:
     std::int64_t RowCount() const override;
     QString RowText(std::int64_t row) const override;
     TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override;
+    void ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept) override;
+    std::unique_ptr<TRowCut> SwapRows(std::int64_t first, std::int64_t count,
+                                      std::unique_ptr<TRowCut> cut) override;
 
     // Bytes of memory held, for benchmarks.
     std::int64_t MemoryUsage() const;
 
 private:
     struct TImpl;
+    struct TTexts;
+    class TCut;
+
+    // Replace, handing the rows taken out to `kept` when it is given.
+    TTextPos Edit(TTextPos from, TTextPos to, const QString& text, TKeptEdit* kept);
+
     std::unique_ptr<TImpl> FImpl;
 };

@@ -15,6 +15,23 @@ struct TPaneStore::TImpl
     std::int64_t Limit = kDefaultTextLimit;
 };
 
+class TPaneStore::TCut : public TRowCut
+{
+public:
+    TCut(TPaneText::TRows text, TLineColours::TRows colours)
+        : FText(std::move(text)), FColours(std::move(colours))
+    {}
+    std::int64_t Rows() const override { return FText.Count(); }
+    std::int64_t MemoryUsage() const override
+    {
+        return static_cast<std::int64_t>(sizeof(*this)) + FText.MemoryUsage() +
+               FColours.MemoryUsage();
+    }
+
+    TPaneText::TRows FText;
+    TLineColours::TRows FColours;
+};
+
 namespace {
 
 [[noreturn]] void ThrowTextLimit()
@@ -105,6 +122,7 @@ void TPaneStore::Add(const QString& text)
     if (added > FImpl->Limit - t.Length()) {
         ThrowTextLimit();
     }
+    ChangedFrom(t.LineCount());
     if (!t.Tail().isEmpty()) {
         t.EndTail();
     }
@@ -121,6 +139,7 @@ void TPaneStore::AddDump(const std::uint8_t* bytes, int n)
         if (kDumpLineStride > FImpl->Limit - t.Length()) {
             ThrowTextLimit();
         }
+        ChangedFrom(t.LineCount());
         t.AppendDump(bytes);
         Touch();
         return;
@@ -144,6 +163,7 @@ void TPaneStore::AddDumps(std::int64_t lines)
     TPaneText& t = FImpl->Text;
     const std::int64_t room = std::max<std::int64_t>(FImpl->Limit - t.Length(), 0);
     const std::int64_t fit = std::min(lines, room / kDumpLineStride);
+    ChangedFrom(t.LineCount());
     t.AppendDumps(fit);
     Touch();
     if (fit < lines) {
@@ -175,6 +195,7 @@ void TPaneStore::SetCellMask(std::int64_t row, TCellMask mask)
 
 void TPaneStore::Clear()
 {
+    ChangedFrom(0);
     FImpl->Text.Clear();
     FImpl->Colours.Clear();
     Touch();
@@ -317,8 +338,23 @@ void TPaneStore::RowColours(std::int64_t row, std::vector<TColourSpan>& out) con
 
 TTextPos TPaneStore::Replace(TTextPos from, TTextPos to, const QString& text)
 {
+    return Edit(from, to, text, nullptr);
+}
+
+void TPaneStore::ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept)
+{
+    Edit(from, to, text, &kept);
+}
+
+TTextPos TPaneStore::Edit(TTextPos from, TTextPos to, const QString& text, TKeptEdit* kept)
+{
     TPaneText& t = FImpl->Text;
     TEdit e = BeginEdit(from, to, text);
+    if (kept != nullptr) {
+        *kept = TKeptEdit();
+        kept->From = kept->After = e.From;
+        kept->To = e.To;
+    }
     const std::int64_t removed =
         (t.RowStart(e.To.Row) + e.To.Column) - (t.RowStart(e.From.Row) + e.From.Column);
     // An edit that does not grow the text is always allowed, so that a text over a
@@ -357,10 +393,34 @@ TTextPos TPaneStore::Replace(TTextPos from, TTextPos to, const QString& text)
         states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
         states.back() = TLineColours::FromSpans(std::move(tail), e.Rows.back().size());
     }
-    t.ReplaceRows(e.From.Row, e.To.Row, std::move(e.Rows));
-    FImpl->Colours.ReplaceRows(e.From.Row, e.To.Row - e.From.Row + 1, states);
+    const auto newRows = static_cast<std::int64_t>(e.Rows.size());
+    TPaneText::TRows textOut = t.ReplaceRows(e.From.Row, e.To.Row, std::move(e.Rows));
+    TLineColours::TRows coloursOut =
+        FImpl->Colours.ReplaceRows(e.From.Row, e.To.Row - e.From.Row + 1, states);
+    if (kept != nullptr) {
+        kept->After = e.After;
+        kept->FirstRow = e.From.Row;
+        kept->Rows = newRows;
+        kept->Cut = std::make_unique<TCut>(std::move(textOut), std::move(coloursOut));
+    } else {
+        ChangedFrom(e.From.Row);
+    }
     Touch();
     return e.After;
+}
+
+std::unique_ptr<TRowCut> TPaneStore::SwapRows(std::int64_t first, std::int64_t count,
+                                              std::unique_ptr<TRowCut> cut)
+{
+    auto* in = dynamic_cast<TCut*>(cut.get());
+    if (in == nullptr || count <= 0 || first < 0 || first + count > RowCount()) {
+        return nullptr;
+    }
+    TPaneText::TRows textOut =
+        FImpl->Text.SwapRows(first, first + count - 1, std::move(in->FText));
+    TLineColours::TRows coloursOut = FImpl->Colours.SwapRows(first, count, std::move(in->FColours));
+    Touch();
+    return std::make_unique<TCut>(std::move(textOut), std::move(coloursOut));
 }
 
 std::int64_t TPaneStore::MemoryUsage() const

@@ -20,6 +20,9 @@
 // The text limit counts characters of the whole text; a line that would pass it is
 // refused whole with EOutOfResources "RichEdit での行の挿入エラー".
 //
+// An edit kept for undo holds the segments and colour runs it took out, never their
+// text: taking out every line of a file's dump keeps a few segments.
+//
 // Not thread-safe; owned by its view.
 #pragma once
 
@@ -109,12 +112,19 @@ public:
     std::int64_t RowLength(std::int64_t row) const override;
     void RowColours(std::int64_t row, std::vector<TColourSpan>& out) const override;
     TTextPos Replace(TTextPos from, TTextPos to, const QString& text) override;
+    void ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept) override;
+    std::unique_ptr<TRowCut> SwapRows(std::int64_t first, std::int64_t count,
+                                      std::unique_ptr<TRowCut> cut) override;
 
     // Bytes of memory held for text and colours, for benchmarks.
     std::int64_t MemoryUsage() const;
 
 private:
     struct TImpl;
+    class TCut;
+
+    // Replace, handing the rows taken out to `kept` when it is given.
+    TTextPos Edit(TTextPos from, TTextPos to, const QString& text, TKeptEdit* kept);
 
     // Colours the columns [c0, c1) of a row of len characters.
     void ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, std::int64_t c1,

@@ -211,15 +211,51 @@ const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines)
     return bytes;
 }
 
-void TPaneText::ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows)
+TPaneText::TRows TPaneText::ReplaceRows(std::int64_t first, std::int64_t last,
+                                        std::vector<QString> rows)
 {
+    TRows in;
     if (last >= FLineCount) {
-        FTail = std::move(rows.back());
+        in.HasTail = true;
+        in.Tail = std::move(rows.back());
         rows.pop_back();
-        ReplaceLines(first, FLineCount, std::move(rows));
-    } else {
-        ReplaceLines(first, last + 1, std::move(rows));
     }
+    for (QString& line : rows) {
+        if (in.Lines.empty() || in.Lines.back().Text.size() >= kTextSegmentLines) {
+            in.Lines.emplace_back();
+        }
+        in.Lines.back().Chars += LineChars(line);
+        in.Lines.back().Text.push_back(std::move(line));
+        ++in.Lines.back().Lines;
+    }
+    return SwapRows(first, last, std::move(in));
+}
+
+TPaneText::TRows TPaneText::SwapRows(std::int64_t first, std::int64_t last, TRows rows)
+{
+    TRows out;
+    std::int64_t end = last + 1;
+    if (last >= FLineCount) {
+        out.HasTail = true;
+        out.Tail = std::exchange(FTail, std::move(rows.Tail));
+        end = FLineCount;
+    }
+    out.Lines = ReplaceLines(first, end, std::move(rows.Lines));
+    return out;
+}
+
+std::int64_t TPaneText::TRows::Count() const
+{
+    std::int64_t n = HasTail ? 1 : 0;
+    for (const TSegment& seg : Lines) {
+        n += seg.Lines;
+    }
+    return n;
+}
+
+std::int64_t TPaneText::TRows::MemoryUsage() const
+{
+    return SegmentsMemory(Lines) + (HasTail ? Tail.capacity() * 2 + kStringOverhead : 0);
 }
 
 void TPaneText::Clear()
@@ -236,15 +272,20 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    auto bytes =
-        FPool.MemoryUsage() + static_cast<std::int64_t>(FSegments.capacity() * sizeof(TSegment));
-    for (const TSegment& seg : FSegments) {
+    return FPool.MemoryUsage() + SegmentsMemory(FSegments) + FTail.capacity() * 2 +
+           kStringOverhead;
+}
+
+std::int64_t TPaneText::SegmentsMemory(const std::vector<TSegment>& segments)
+{
+    auto bytes = static_cast<std::int64_t>(segments.capacity() * sizeof(TSegment));
+    for (const TSegment& seg : segments) {
         bytes += static_cast<std::int64_t>(seg.Text.capacity() * sizeof(QString));
         for (const QString& s : seg.Text) {
             bytes += s.capacity() * 2 + kStringOverhead;
         }
     }
-    return bytes + FTail.capacity() * 2 + kStringOverhead;
+    return bytes;
 }
 
 std::size_t TPaneText::SegmentOfLine(std::int64_t line) const
@@ -289,44 +330,22 @@ std::size_t TPaneText::Split(std::int64_t line)
     return k + 1;
 }
 
-void TPaneText::ReplaceLines(std::int64_t first, std::int64_t end, std::vector<QString> lines)
+std::vector<TPaneText::TSegment> TPaneText::ReplaceLines(std::int64_t first, std::int64_t end,
+                                                         std::vector<TSegment> lines)
 {
     const std::size_t from = Split(first);
     const std::size_t to = Split(end);
-    FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(from),
-                    FSegments.begin() + static_cast<std::ptrdiff_t>(to));
-
-    std::vector<TSegment> added;
-    for (QString& line : lines) {
-        if (added.empty() || added.back().Text.size() >= kTextSegmentLines) {
-            added.emplace_back();
-        }
-        added.back().Chars += LineChars(line);
-        added.back().Text.push_back(std::move(line));
-        ++added.back().Lines;
-    }
+    const auto at = FSegments.begin() + static_cast<std::ptrdiff_t>(from);
+    std::vector<TSegment> removed(std::make_move_iterator(at),
+                                  std::make_move_iterator(FSegments.begin() +
+                                                          static_cast<std::ptrdiff_t>(to)));
+    FSegments.erase(at, FSegments.begin() + static_cast<std::ptrdiff_t>(to));
     FSegments.insert(FSegments.begin() + static_cast<std::ptrdiff_t>(from),
-                     std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-
-    // Join short text segments that now meet, so that repeated edits in one place do
-    // not leave a trail of one-line segments.
-    auto joinAt = [this](std::size_t k) {
-        if (k == 0 || k >= FSegments.size()) {
-            return;
-        }
-        TSegment& a = FSegments[k - 1];
-        TSegment& b = FSegments[k];
-        if (a.IsDump() || b.IsDump() || a.Text.size() + b.Text.size() > kTextSegmentLines) {
-            return;
-        }
-        a.Text.insert(a.Text.end(), std::make_move_iterator(b.Text.begin()),
-                      std::make_move_iterator(b.Text.end()));
-        a.Lines += b.Lines;
-        a.Chars += b.Chars;
-        FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(k));
-    };
-    joinAt(from + added.size());
-    joinAt(from);
+                     std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    // Join segments that now meet, so that repeated edits in one place do not leave a
+    // trail of one-line segments, and a dump line put back joins its neighbours again.
+    JoinAt(from + lines.size());
+    JoinAt(from);
 
     std::int64_t line = 0;
     std::int64_t chars = 0;
@@ -341,4 +360,26 @@ void TPaneText::ReplaceLines(std::int64_t first, std::int64_t end, std::vector<Q
     FLineCount = FSegments.empty() ? 0 : FSegments.back().FirstLine + FSegments.back().Lines;
     FLinesChars = FSegments.empty() ? 0 : FSegments.back().FirstChar + FSegments.back().Chars;
     FCached = 0;
+    return removed;
+}
+
+void TPaneText::JoinAt(std::size_t k)
+{
+    if (k == 0 || k >= FSegments.size()) {
+        return;
+    }
+    TSegment& a = FSegments[k - 1];
+    TSegment& b = FSegments[k];
+    if (a.IsDump() != b.IsDump()) {
+        return;
+    }
+    if (a.IsDump() ? a.PoolFirst + a.Lines != b.PoolFirst
+                   : a.Text.size() + b.Text.size() > kTextSegmentLines) {
+        return;
+    }
+    a.Text.insert(a.Text.end(), std::make_move_iterator(b.Text.begin()),
+                  std::make_move_iterator(b.Text.end()));
+    a.Lines += b.Lines;
+    a.Chars += b.Chars;
+    FSegments.erase(FSegments.begin() + static_cast<std::ptrdiff_t>(k));
 }

@@ -31,7 +31,31 @@
 
 class TPaneText
 {
+    struct TSegment
+    {
+        std::int64_t FirstLine = 0;
+        std::int64_t FirstChar = 0;
+        std::int64_t Lines = 0;
+        std::int64_t Chars = 0;      // with the breaks
+        std::int64_t PoolFirst = -1; // dump segment: pool index of its first line
+        std::vector<QString> Text;   // text segment: its lines
+        bool IsDump() const noexcept { return PoolFirst >= 0; }
+    };
+
 public:
+    // Whole rows taken out of the text, as its own segments: lines with their breaks,
+    // then the tail when the rows reached the end. Dump lines still refer to the pool or
+    // the file, so the rows can go back in until Clear.
+    struct TRows
+    {
+        std::vector<TSegment> Lines;
+        bool HasTail = false;
+        QString Tail;
+
+        std::int64_t Count() const;
+        std::int64_t MemoryUsage() const;
+    };
+
     TPaneText();
     ~TPaneText();
     TPaneText(const TPaneText&) = delete;
@@ -80,24 +104,17 @@ public:
     const std::uint8_t* DumpBytes(std::int64_t line, std::int64_t& lines) const;
 
     // Replaces the rows first .. last (inclusive, first <= last) by `rows` (at least
-    // one). When last is the tail, the last of `rows` becomes the tail.
-    void ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows);
+    // one). When last is the tail, the last of `rows` becomes the tail. Returns the rows
+    // taken out.
+    TRows ReplaceRows(std::int64_t first, std::int64_t last, std::vector<QString> rows);
+    // The same with rows that were taken out before: they must hold a tail exactly when
+    // last is the tail.
+    TRows SwapRows(std::int64_t first, std::int64_t last, TRows rows);
     void Clear();
 
     std::int64_t MemoryUsage() const;
 
 private:
-    struct TSegment
-    {
-        std::int64_t FirstLine = 0;
-        std::int64_t FirstChar = 0;
-        std::int64_t Lines = 0;
-        std::int64_t Chars = 0;      // with the breaks
-        std::int64_t PoolFirst = -1; // dump segment: pool index of its first line
-        std::vector<QString> Text;   // text segment: its lines
-        bool IsDump() const noexcept { return PoolFirst >= 0; }
-    };
-
     static constexpr int kBlockShift = 16; // 65536 lines of 16 bytes: 1 MiB a block
     static constexpr std::int64_t kBlockLines = std::int64_t{1} << kBlockShift;
     // Text segments stay short so that finding a line inside one is a short walk.
@@ -109,7 +126,12 @@ private:
     // nullptr when the file no longer holds it as loaded.
     const std::uint8_t* PoolLine(std::int64_t index, std::int64_t& lines) const;
     std::size_t Split(std::int64_t line);
-    void ReplaceLines(std::int64_t first, std::int64_t end, std::vector<QString> lines);
+    // Replaces lines [first, end) by `lines` and returns the segments taken out.
+    std::vector<TSegment> ReplaceLines(std::int64_t first, std::int64_t end,
+                                       std::vector<TSegment> lines);
+    // Joins segment k to the one before it where they continue each other.
+    void JoinAt(std::size_t k);
+    static std::int64_t SegmentsMemory(const std::vector<TSegment>& segments);
 
     std::vector<TSegment> FSegments;
     TBytePool FPool;

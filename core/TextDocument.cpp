@@ -23,6 +23,19 @@ std::pair<TTextPos, TTextPos> TTextDocument::ClampRange(TTextPos from, TTextPos 
     return to < from ? std::pair{to, from} : std::pair{from, to};
 }
 
+void TTextDocument::ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept)
+{
+    kept = TKeptEdit();
+    std::tie(kept.From, kept.To) = ClampRange(from, to);
+    kept.After = Replace(from, to, text);
+}
+
+std::unique_ptr<TRowCut> TTextDocument::SwapRows(std::int64_t, std::int64_t,
+                                                 std::unique_ptr<TRowCut>)
+{
+    return nullptr;
+}
+
 QString TTextDocument::Text(TTextPos from, TTextPos to) const
 {
     std::tie(from, to) = ClampRange(from, to);

@@ -8,13 +8,20 @@
 // Edits go through Replace, which takes positions as (row, column) and clamps them:
 // a row past the end means the last row, a column past the row's end means its end.
 // Views hold no pointer into a document's rows: they ask for what they paint.
+//
+// A store that an edit history works on also keeps what its edits take out (ReplaceKept)
+// and puts it back (SwapRows), as its own pieces rather than as text, and says which rows
+// changes from elsewhere (appends, a Clear, a plain Replace) have left alone.
 #pragma once
 
 #include "Color.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +42,34 @@ struct TColourSpan
     TColor Color = clDefault;
 
     friend bool operator==(const TColourSpan&, const TColourSpan&) = default;
+};
+
+// Whole rows taken out of a document, held as the document's own pieces (segments over
+// file bytes, lines of text, colour runs, log records) so that they can be put back.
+// Made and read only by the document that took them.
+class TRowCut
+{
+public:
+    virtual ~TRowCut() = default;
+    // Rows held; the document's last row (the one without a break) is among them when
+    // it was among the rows taken.
+    virtual std::int64_t Rows() const = 0;
+    // Bytes of memory that nothing but this cut holds.
+    virtual std::int64_t MemoryUsage() const = 0;
+};
+
+// An edit made through ReplaceKept: rows [FirstRow, FirstRow + Rows) now stand where
+// the rows of Cut stood. From, To and After are Replace's positions: the clamped range
+// before the edit and the end of the inserted text after it.
+struct TKeptEdit
+{
+    TTextPos From;
+    TTextPos To;
+    TTextPos After;
+    std::int64_t FirstRow = 0;
+    std::int64_t Rows = 0;
+    // Empty when nothing changed or when the document keeps no cuts.
+    std::unique_ptr<TRowCut> Cut;
 };
 
 class TTextDocument
@@ -64,6 +99,24 @@ public:
     // result is `from` (the earlier of the two positions, clamped).
     virtual TTextPos Replace(TTextPos from, TTextPos to, const QString& text) = 0;
 
+    // Replace for an edit history: the same edit, with the rows it takes out handed over
+    // in `kept` instead of dropped. A document that keeps no cuts makes a plain Replace
+    // and leaves kept.Cut empty (the default).
+    virtual void ReplaceKept(TTextPos from, TTextPos to, const QString& text, TKeptEdit& kept);
+    // Puts the rows of `cut` (taken by this document) in place of rows
+    // [first, first + count) and returns those rows as a cut of their own. The rows
+    // replaced must reach the last row exactly when the cut's rows did, as the rows that
+    // an edit or a swap left there do. Not held to any text limit: it puts back what
+    // the document held before. Default: no cuts (nullptr, nothing changes).
+    virtual std::unique_ptr<TRowCut> SwapRows(std::int64_t first, std::int64_t count,
+                                              std::unique_ptr<TRowCut> cut);
+
+    // Rows from the first on that no change other than ReplaceKept and SwapRows has
+    // touched since the last ForgetOtherChanges: an append leaves the rows before the
+    // last one, a plain Replace those before its first row, a Clear none.
+    std::int64_t UntouchedRows() const noexcept { return FUntouchedRows; }
+    void ForgetOtherChanges() noexcept { FUntouchedRows = kAllRows; }
+
     // The text between two positions (in either order; clamped), breaks as "\r\n".
     virtual QString Text(TTextPos from, TTextPos to) const;
 
@@ -89,6 +142,14 @@ public:
     void ChangesSeen() noexcept { FNotified = false; }
 
 protected:
+    static constexpr std::int64_t kAllRows = std::numeric_limits<std::int64_t>::max();
+
+    // A change made neither by ReplaceKept nor by SwapRows: rows from `row` on may differ.
+    void ChangedFrom(std::int64_t row) noexcept
+    {
+        FUntouchedRows = std::min(FUntouchedRows, std::max<std::int64_t>(row, 0));
+    }
+
     // Every change of text or colour calls this.
     void Touch()
     {
@@ -126,6 +187,7 @@ protected:
     TEdit BeginEdit(TTextPos from, TTextPos to, const QString& text) const;
 
 private:
+    std::int64_t FUntouchedRows = kAllRows;
     std::uint64_t FRevision = 0;
     bool FNotified = false;
     std::function<void()> FOnChanged;

@@ -34,6 +34,15 @@ QAction* TContextMenu::AddCheck(const QString& text, bool checked, std::function
     return action;
 }
 
+void TContextMenu::AddUndoCommands(TTextView* view)
+{
+    AddCommand(QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), view->CanUndo(),
+               [view] { view->Undo(); });
+    AddCommand(QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), view->CanRedo(),
+               [view] { view->Redo(); });
+    addSeparator();
+}
+
 void TContextMenu::AddEditCommands(TTextView* view)
 {
     const bool selected = view->AnchorPos() != view->CaretPos();

@@ -1,6 +1,6 @@
 // TContextMenu: a context menu that the program fills with its own commands, the keys
-// shown beside them, followed by the usual edit commands of a text view, each enabled
-// only where it applies.
+// shown beside them, between a text view's undo and redo at the top and its usual edit
+// commands at the end, each enabled only where it applies.
 //
 // Popup shows it without waiting and deletes it when it closes. Every command runs
 // inside Application->Guard.
@@ -20,6 +20,8 @@ public:
     QAction* AddCommand(const QString& text, const QKeySequence& keys, bool enabled,
                         std::function<void()> run);
     QAction* AddCheck(const QString& text, bool checked, std::function<void(bool)> run);
+    // 元に戻す and やり直し for the view, then a separator: the first entries of its menu.
+    void AddUndoCommands(TTextView* view);
     // 切り取り, コピー, 貼り付け, 削除 and すべて選択 for the view.
     void AddEditCommands(TTextView* view);
     void Popup(QPoint global);

@@ -34,6 +34,7 @@ void TEditCursor::Select(TTextPos anchor, TTextPos caret)
     FAnchor = anchor;
     FCaret = caret;
     Clamp();
+    Moved();
 }
 
 void TEditCursor::MoveTo(TTextPos pos, bool extend)
@@ -43,6 +44,15 @@ void TEditCursor::MoveTo(TTextPos pos, bool extend)
         FAnchor = pos;
     }
     Clamp();
+    Moved();
+}
+
+void TEditCursor::Moved()
+{
+    // Typing somewhere else is a new step, even back at the same place.
+    if (FHistory != nullptr) {
+        FHistory->Seal();
+    }
 }
 
 void TEditCursor::SelectAll()
@@ -145,29 +155,33 @@ TTextPos TEditCursor::End() const
     return {last, FDocument->RowLength(last)};
 }
 
-void TEditCursor::Insert(const QString& text)
+void TEditCursor::Insert(const QString& text, TEditKind kind)
 {
     Clamp();
-    const TTextPos after = FDocument->Replace(SelFrom(), SelTo(), text);
+    const TTextPos after = FHistory != nullptr ? FHistory->Edit(SelFrom(), SelTo(), text, kind)
+                                               : FDocument->Replace(SelFrom(), SelTo(), text);
     FAnchor = FCaret = after;
 }
 
 void TEditCursor::DeleteBackward()
 {
     Clamp();
+    // A selection deleted is a step of its own; single characters run together.
+    const TEditKind kind = HasSelection() ? TEditKind::Other : TEditKind::Backspace;
     if (!HasSelection()) {
         FAnchor = CharLeft(FCaret);
     }
-    Insert(QString());
+    Insert(QString(), kind);
 }
 
 void TEditCursor::DeleteForward()
 {
     Clamp();
+    const TEditKind kind = HasSelection() ? TEditKind::Other : TEditKind::DeleteNext;
     if (!HasSelection()) {
         FAnchor = CharRight(FCaret);
     }
-    Insert(QString());
+    Insert(QString(), kind);
 }
 
 std::optional<QString> TEditCursor::SelectedText(std::int64_t maxChars) const

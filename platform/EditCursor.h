@@ -4,10 +4,12 @@
 // The selection runs from the anchor to the caret (either may come first); it is empty
 // when they are equal. Positions are (row, column) of the document; the document may
 // change under the cursor, so users call Clamp before they rely on them. Every edit goes
-// through TTextDocument::Replace and leaves an empty selection after the inserted text.
-// The document is not owned and must outlive the cursor or be replaced first.
+// through the edit history when the cursor has one (else TTextDocument::Replace) and
+// leaves an empty selection after the inserted text. Neither the document nor the
+// history is owned; both must outlive the cursor or be replaced first.
 #pragma once
 
+#include "EditHistory.h"
 #include "TextDocument.h"
 
 #include <QString>
@@ -22,6 +24,9 @@ public:
 
     void SetDocument(TTextDocument* document);
     TTextDocument& Document() const { return *FDocument; }
+    // Edits from now on are kept in this history (nullptr: none), which works on the
+    // cursor's document.
+    void SetHistory(TEditHistory* history) { FHistory = history; }
 
     TTextPos Anchor() const { return FAnchor; }
     TTextPos Caret() const { return FCaret; }
@@ -46,8 +51,9 @@ public:
     TTextPos WordRight(TTextPos pos) const;
     TTextPos End() const;
 
-    // Replaces the selection by text ("\r\n", "\n" and "\r" are line breaks).
-    void Insert(const QString& text);
+    // Replaces the selection by text ("\r\n", "\n" and "\r" are line breaks); `kind` says
+    // which edits the history may run together.
+    void Insert(const QString& text, TEditKind kind = TEditKind::Other);
     // Deletes the selection, or else the character before (after) the caret; at the
     // start (end) of a row that joins it to the row before (after).
     void DeleteBackward();
@@ -59,7 +65,11 @@ public:
     std::optional<QString> SelectedText(std::int64_t maxChars) const;
 
 private:
+    // The caret or the selection was put somewhere by a move, not by an edit.
+    void Moved();
+
     TTextDocument* FDocument;
+    TEditHistory* FHistory = nullptr;
     TTextPos FAnchor;
     TTextPos FCaret;
 };

@@ -28,7 +28,8 @@ public:
     TPaneStore& Store() { return FStore; }
     const TPaneStore& Store() const { return FStore; }
 
-    // Empties text and colours; the caret goes to the start and the view to the top.
+    // Empties text and colours and forgets the edit history; the caret goes to the start
+    // and the view to the top.
     void Clear();
 
     // An empty selection at this character position, cut to the text (negative: 0).

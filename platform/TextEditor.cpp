@@ -21,14 +21,43 @@ int ToInt(std::int64_t v)
 {
     return static_cast<int>(std::clamp<std::int64_t>(v, 0, INT_MAX));
 }
+
+bool HasBreak(const QString& text)
+{
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
+Qt::KeyboardModifiers Modifiers(const QKeyEvent& e)
+{
+    return e.modifiers() &
+           (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
+// Ctrl+Z everywhere, and whatever else the platform calls undo.
+bool IsUndoKey(const QKeyEvent& e)
+{
+    return (e.key() == Qt::Key_Z && Modifiers(e) == Qt::ControlModifier) ||
+           e.matches(QKeySequence::Undo);
+}
+
+// Both of the usual redo keys on every platform: Ctrl+Y and Ctrl+Shift+Z.
+bool IsRedoKey(const QKeyEvent& e)
+{
+    return (e.key() == Qt::Key_Y && Modifiers(e) == Qt::ControlModifier) ||
+           (e.key() == Qt::Key_Z && Modifiers(e) == (Qt::ControlModifier | Qt::ShiftModifier)) ||
+           e.matches(QKeySequence::Redo);
+}
 } // namespace
 
 TTextEditor::TTextEditor(TTextDocument* document, const TTextScroll& scroll)
-    : FCursor(document), FScroll(scroll)
-{}
+    : FHistory(document), FCursor(document), FScroll(scroll)
+{
+    FCursor.SetHistory(&FHistory);
+}
 
 void TTextEditor::SetDocument(TTextDocument* document)
 {
+    FHistory.SetDocument(document);
     FCursor.SetDocument(document);
     FGoalX = -1;
     FPreedit.clear();
@@ -95,10 +124,32 @@ void TTextEditor::Paste()
     }
 }
 
-void TTextEditor::Insert(const QString& text)
+void TTextEditor::Insert(const QString& text, TEditKind kind)
 {
-    FCursor.Insert(text);
+    FCursor.Insert(text, kind);
     FGoalX = -1;
+}
+
+TEditOutcome TTextEditor::Undo()
+{
+    FCursor.Clamp();
+    return Reselect(FHistory.Undo());
+}
+
+TEditOutcome TTextEditor::Redo()
+{
+    FCursor.Clamp();
+    return Reselect(FHistory.Redo());
+}
+
+TEditOutcome TTextEditor::Reselect(const std::optional<TEditHistory::TSelection>& selection)
+{
+    if (!selection) {
+        return kHandled;
+    }
+    FCursor.Select(selection->Anchor, selection->Caret);
+    FGoalX = -1;
+    return kCaretMoved;
 }
 
 bool TTextEditor::WantsKey(const QKeyEvent& e) const
@@ -107,7 +158,7 @@ bool TTextEditor::WantsKey(const QKeyEvent& e) const
         !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     return e.matches(QKeySequence::Copy) || e.matches(QKeySequence::Cut) ||
            e.matches(QKeySequence::Paste) || e.matches(QKeySequence::SelectAll) ||
-           (plain && IsPrintable(e.text()));
+           IsUndoKey(e) || IsRedoKey(e) || (plain && IsPrintable(e.text()));
 }
 
 TEditOutcome TTextEditor::Key(const QKeyEvent& e)
@@ -128,6 +179,13 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
     if (e.matches(QKeySequence::Paste)) {
         Paste();
         return kCaretMoved;
+    }
+    // Redo first: Ctrl+Shift+Z is Ctrl+Z with Shift.
+    if (IsRedoKey(e)) {
+        return Redo();
+    }
+    if (IsUndoKey(e)) {
+        return Undo();
     }
     const Qt::KeyboardModifiers mods = e.modifiers();
     const bool ctrl = mods.testFlag(Qt::ControlModifier);
@@ -153,7 +211,7 @@ TEditOutcome TTextEditor::Key(const QKeyEvent& e)
         return moved;
     }
     if (!ctrl && !mods.testFlag(Qt::MetaModifier) && IsPrintable(e.text())) {
-        Insert(e.text());
+        Insert(e.text(), TEditKind::Typing);
         return kCaretMoved;
     }
     return kNotHandled;
@@ -227,7 +285,9 @@ void TTextEditor::InputMethod(const QInputMethodEvent& e)
         FCursor.Select({caret.Row, from}, {caret.Row, from + e.replacementLength()});
     }
     if (!e.commitString().isEmpty() || e.replacementLength() > 0) {
-        Insert(e.commitString());
+        // Text committed at the caret runs together with typed text, as typing does.
+        const bool typed = e.replacementLength() == 0 && !HasBreak(e.commitString());
+        Insert(e.commitString(), typed ? TEditKind::Typing : TEditKind::Other);
     }
     FPreedit = e.preeditString();
     FPreeditCursor = static_cast<int>(FPreedit.size());

@@ -2,7 +2,9 @@
 // key does, the clipboard, and text from input methods.
 //
 // It moves by painted line and by page through the view's geometry (TTextScroll, read
-// only) and edits through the document's Replace; it scrolls nothing and paints nothing
+// only) and edits through its edit history (undo and redo: Ctrl+Z, Ctrl+Y and
+// Ctrl+Shift+Z), which makes them with the document's Replace; it scrolls nothing and
+// paints nothing
 // itself: each action says what it did (TEditOutcome) and the view follows up. A copy
 // larger than kMaxCopyChars is refused with EOutOfResources rather than built, so that
 // Ctrl+A, Ctrl+C over a dump of gigabytes fails at once instead of hanging.
@@ -47,9 +49,11 @@ public:
 
     TTextEditor(TTextDocument* document, const TTextScroll& scroll);
 
+    // Also forgets the edit history.
     void SetDocument(TTextDocument* document);
     TEditCursor& Cursor() { return FCursor; }
     const TEditCursor& Cursor() const { return FCursor; }
+    TEditHistory& History() { return FHistory; }
 
     // Enter inserts a line break only when true; Ctrl+Enter always does.
     bool WantReturns() const { return FWantReturns; }
@@ -74,7 +78,11 @@ public:
     // Pastes the primary selection at pos, when the system has one and it holds text.
     // False when nothing was pasted.
     bool PasteSelectionAt(TTextPos pos);
-    void Insert(const QString& text);
+    void Insert(const QString& text, TEditKind kind = TEditKind::Other);
+    // Undoes the last edit, selecting the text it brings back, or makes the last undone
+    // edit again; kHandled alone when there is none.
+    TEditOutcome Undo();
+    TEditOutcome Redo();
 
     // Input methods: committed text is inserted; text being composed is kept apart
     // (Preedit) until it is committed, and the document does not see it.
@@ -86,7 +94,9 @@ public:
 
 private:
     TEditOutcome Move(int key, bool extend, bool ctrl);
+    TEditOutcome Reselect(const std::optional<TEditHistory::TSelection>& selection);
 
+    TEditHistory FHistory;
     TEditCursor FCursor;
     const TTextScroll& FScroll;
     int FGoalX = -1;

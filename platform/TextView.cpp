@@ -151,6 +151,18 @@ void TTextView::InsertText(const QString& text)
     FollowUp(kCaretMoved);
 }
 
+void TTextView::Undo()
+{
+    ReadyCursor();
+    FollowUp(FEditor.Undo());
+}
+
+void TTextView::Redo()
+{
+    ReadyCursor();
+    FollowUp(FEditor.Redo());
+}
+
 void TTextView::SetTopRow(std::int64_t row)
 {
     if (FScroll.SetTop(row)) {

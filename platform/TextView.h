@@ -9,9 +9,11 @@
 // enough to keep the caret in view.
 //
 // It is a full editor: caret, selection by mouse and Shift+keys, typing and input
-// methods, Backspace/Delete, Ctrl+A/C/X/V, the navigation keys and the wheel. Every
-// edit goes through TTextDocument::Replace. A copy larger than kMaxCopyChars is refused
-// with an error rather than built.
+// methods, Backspace/Delete, Ctrl+A/C/X/V, undo and redo (Ctrl+Z, Ctrl+Y and
+// Ctrl+Shift+Z), the navigation keys and the wheel. Every edit goes through the view's
+// edit history, which makes it with TTextDocument::Replace and keeps what it took out;
+// a new document, or the same one set again, starts with an empty history. A copy
+// larger than kMaxCopyChars is refused with an error rather than built.
 //
 // The document tells the view of changes through its change callback, which may fire
 // from inside a loop of millions of appends: the view only notes that it must look
@@ -48,7 +50,7 @@ public:
     explicit TTextView(TTextDocument* document = nullptr, QWidget* parent = nullptr);
     ~TTextView() override;
 
-    // nullptr shows an empty text. Resets the caret, selection and scroll.
+    // nullptr shows an empty text. Resets the caret, selection, scroll and edit history.
     void SetDocument(TTextDocument* document);
     TTextDocument& Document() const { return *FDocument; }
 
@@ -75,6 +77,16 @@ public:
     void PasteFromClipboard();
     // Replaces the selection, as typing does.
     void InsertText(const QString& text);
+
+    bool CanUndo() const { return FEditor.History().CanUndo(); }
+    bool CanRedo() const { return FEditor.History().CanRedo(); }
+    // Undoes the last edit and selects the text it brings back; redoes the last one
+    // undone, the caret after it. Nothing when there is none.
+    void Undo();
+    void Redo();
+    // Forgets every edit, when what the view shows was replaced or recoloured as a whole.
+    void ClearHistory() { FEditor.History().Clear(); }
+    TEditHistory& History() const { return FEditor.History(); }
 
     std::int64_t TopRow() const { return FScroll.Top(); }
     void SetTopRow(std::int64_t row);

@@ -328,6 +328,7 @@ void TDiffNavigator::FillMarks(std::vector<bool>& marked) const
 TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
 {
     auto* menu = new TContextMenu(view);
+    menu->AddUndoCommands(view);
     const bool any = !FForm.DiffIndex.Empty();
     const bool dump = FForm.RichEdit1->Store().Count() > 0 || FForm.RichEdit2->Store().Count() > 0;
     menu->AddCommand(QStringLiteral("次の相違へ(&N)"), QKeySequence(Qt::Key_F6), any,

@@ -28,6 +28,8 @@ void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
 void TForm1::N4Click(QObject* /*sender*/)
 {
     DiffIndex.Clear();
+    // The right pane is coloured afresh: an undo must not bring back the old colours.
+    RichEdit2->ClearHistory();
     // No verdict stands until this comparison ends: a stopped one must not leave the last
     // one's word beside its own colours.
     StatusBar1->SetPanelText(0, QString());

@@ -1,6 +1,6 @@
 // The primary selection for real, between processes on an X server of their own (Xvfb,
 // no window manager): what offscreen tests cannot show, as that platform has no
-// primary selection at all.
+// primary selection at all. A paste by the middle button is one step to undo.
 #include "ChildProcess.h"
 
 #include <QStandardPaths>
@@ -60,6 +60,10 @@ TEST(TextView, SelectingSetsThePrimarySelectionAndAMiddleClickPastesItUnderXvfb)
     EXPECT_TRUE(WaitForOutput(*view, viewOutput, "text alpha beta|gammapasted\n", 30000))
         << "the middle click did not paste at the end of row 1; the view said: "
         << viewOutput.toStdString();
+    // The paste is one step: Ctrl+Z takes it back whole.
+    Mouse(xdotool, environment, {QStringLiteral("key"), QStringLiteral("ctrl+z")});
+    EXPECT_TRUE(WaitForOutput(*view, viewOutput, "text alpha beta|gamma\n", 30000))
+        << "Ctrl+Z did not undo the paste; the view said: " << viewOutput.toStdString();
 }
 
 } // namespace

@@ -363,18 +363,19 @@ TEST_F(Navigate, ContextMenusOfferTheCommandsWhereTheyApply)
                      QStringLiteral("すべて選択(&A) Ctrl+A")}));
 
     // A command from the menu does what its key does; the edit commands edit.
-    TContextMenu* menu = Nav().BuildMenu(Form1->Logmemo);
-    menu->actions().first()->trigger();
-    delete menu;
+    const auto choose = [](TTextView* view, const QString& text) {
+        TContextMenu* menu = Nav().BuildMenu(view);
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text) {
+                a->trigger();
+            }
+        }
+        delete menu;
+    };
+    choose(Form1->Logmemo, QStringLiteral("次の相違へ(&N)"));
     ExpectAt(2, 24, "next from the log's menu");
     Form1->RichEdit1->SetSelection({0, 0}, {0, 3});
-    menu = Nav().BuildMenu(Form1->RichEdit1);
-    for (QAction* a : menu->actions()) {
-        if (a->text() == QStringLiteral("削除(&D)")) {
-            a->trigger();
-        }
-    }
-    delete menu;
+    choose(Form1->RichEdit1, QStringLiteral("削除(&D)"));
     EXPECT_EQ(Form1->RichEdit1->Store().Line(0).size(), 45);
 }
 

@@ -1,13 +1,11 @@
 // The processes of the primary-selection test, on an X server of their own:
-//   selection_view view        an editor view at the screen's top left over the rows
+//   selection_view view        a pane at the screen's top left over the rows
 //                              "alpha beta" and "gamma"; prints "ready", then
 //                              "text <row>|<row>" after each change of its text
 //   selection_view read        prints "primary <text>" with the primary selection, and ends
 //   selection_view own TEXT    makes TEXT the primary selection, prints "ready", and stays
 #include "Application.h"
-#include "TextView.h"
-
-#include "../VectorDocument.h"
+#include "RichEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -46,14 +44,20 @@ int main(int argc, char** argv)
     if (mode != QStringLiteral("view")) {
         return 2;
     }
-    TVectorDocument doc(QStringList{QStringLiteral("alpha beta"), QStringLiteral("gamma")});
-    TTextView view(&doc);
+    TRichEdit view;
+    TPaneStore& doc = view.Store();
+    doc.Add(QStringLiteral("alpha beta"));
+    doc.Replace({1, 0}, {1, 0}, QStringLiteral("gamma"));
     view.setGeometry(0, 0, 300, 200);
     // In place of the view's own callback, which asks for the same refresh.
     doc.SetOnChanged([&] {
         QTimer::singleShot(0, &view, [&] {
             view.Refresh();
-            Say(QStringLiteral("text ") + doc.Rows().join(QLatin1Char('|')));
+            QStringList rows;
+            for (std::int64_t r = 0; r < doc.RowCount(); ++r) {
+                rows << doc.RowText(r);
+            }
+            Say(QStringLiteral("text ") + rows.join(QLatin1Char('|')));
         });
     });
     view.show();
