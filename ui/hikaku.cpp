@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "Controls.h"
+#include "DiffListForm.h"
 #include "DiffNavigator.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
@@ -260,6 +261,9 @@ void TForm1::N2Click()
 
 void TForm1::N6Click()
 {
+    if (FDiffList != nullptr) {
+        FDiffList->FilesChanged();
+    }
     DiffIndex.Clear();
     RichEdit1->Clear();
     RichEdit2->Clear();

@@ -1,0 +1,368 @@
+#include "DiffListForm.h"
+
+#include "Aligner.h"
+#include "Application.h"
+#include "Controls.h"
+#include "DiffListModel.h"
+#include "DiffListText.h"
+#include "DiffNavigator.h"
+#include "Exception.h"
+#include "ListView.h"
+#include "OffsetListing.h"
+#include "ProgressBar.h"
+#include "RichEdit.h"
+#include "VisibleName.h"
+#include "hikaku.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// How often the window looks at the worker: its progress, and whether it has ended.
+constexpr int kPollMs = 15;
+// The most a copy puts on the clipboard.
+constexpr qsizetype kMaxClipboardBytes = qsizetype{64} << 20;
+
+const QString kNeedBoth =
+    QStringLiteral("左右のペインにファイルを読み込むと、相違の一覧を作れます。");
+
+using TShared = std::shared_ptr<const TAlignInput>;
+
+TShared Shared(std::unique_ptr<TAlignInput> input)
+{
+    return TShared(std::move(input));
+}
+
+// Writes a file through `write` into a temporary file that takes the name only when it
+// is whole. False when the writing was stopped (nothing is left then).
+bool SaveThrough(const QString& name, const std::function<bool(QIODevice&)>& write)
+{
+    const auto fail = [&](const QString& reason) {
+        throw Exception(QStringLiteral("ファイル %s に保存できません: ") + reason, name);
+    };
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly)) {
+        fail(file.errorString());
+    }
+    bool whole = false;
+    try {
+        whole = write(file);
+    } catch (const EWriteError& e) {
+        file.cancelWriting();
+        fail(e.Message());
+    }
+    if (!whole) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        fail(file.errorString());
+    }
+    return true;
+}
+
+} // namespace
+
+TDiffListForm::TDiffListForm(TForm1& form) : TForm(&form, Qt::Window), FForm(form)
+{
+    SetCaption(QStringLiteral("相違の一覧"));
+    setFont(ProportionalFont());
+    Build();
+    resize(760, 420);
+    move(form.x() + 60, form.y() + 60);
+
+    FPoll = new QTimer(this);
+    FPoll->setInterval(kPollMs);
+    connect(FPoll, &QTimer::timeout, this, [this] { Application->Guard([this] { Poll(); }); });
+    OnClose = [this] { StopClick(); };
+    SetBusy(false);
+}
+
+TDiffListForm::~TDiffListForm()
+{
+    // The work reads the model's rows: it ends before they go.
+    FJob.Stop();
+}
+
+void TDiffListForm::Build()
+{
+    auto* top = new QVBoxLayout(this);
+    Totals = new TLabel(this);
+    Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(Totals);
+
+    Model = new TDiffListModel(this);
+    List = new TListView(this);
+    List->SetModel(Model);
+    List->setAccessibleName(QStringLiteral("相違の一覧"));
+    List->OnChoose = [this](int row) { ChooseRow(row); };
+    top->addWidget(List, 1);
+
+    auto* work = new QHBoxLayout();
+    Status = new TLabel(this);
+    ProgressBar1 = new TProgressBar(this);
+    ProgressBar1->setFixedWidth(200);
+    StopButton = new TButton(QStringLiteral("中止(&Q)"), this);
+    StopButton->OnClick = [this] { StopClick(); };
+    work->addWidget(Status, 1);
+    work->addWidget(ProgressBar1);
+    work->addWidget(StopButton);
+    top->addLayout(work);
+
+    auto* buttons = new QHBoxLayout();
+    RefreshButton = new TButton(QStringLiteral("更新(&R)"), this);
+    RefreshButton->OnClick = [this] { Refresh(); };
+    SaveTextButton = new TButton(QStringLiteral("テキストで保存(&T)..."), this);
+    SaveTextButton->OnClick = [this] { SaveAs(TExport::Text); };
+    SaveCsvButton = new TButton(QStringLiteral("CSV で保存(&V)..."), this);
+    SaveCsvButton->OnClick = [this] { SaveAs(TExport::Csv); };
+    SaveOffsetsButton = new TButton(QStringLiteral("cmp -l 形式で保存(&M)..."), this);
+    SaveOffsetsButton->setToolTip(QStringLiteral(
+        "オフセットごとの比較で異なるバイトを 1 行ずつ保存します（両方にある長さまで）"));
+    SaveOffsetsButton->OnClick = [this] { SaveAs(TExport::Offsets); };
+    CopyButton = new TButton(QStringLiteral("コピー(&C)"), this);
+    CopyButton->OnClick = [this] { CopyList(); };
+    CloseButton = new TButton(QStringLiteral("閉じる"), this);
+    CloseButton->OnClick = [this] { Close(); };
+    for (TButton* b :
+         {RefreshButton, SaveTextButton, SaveCsvButton, SaveOffsetsButton, CopyButton}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(CloseButton);
+    top->addLayout(buttons);
+
+    const int digits = List->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
+    List->setColumnWidth(0, 50);
+    for (int c = 1; c < 5; ++c) {
+        List->setColumnWidth(c, digits);
+    }
+    List->setColumnWidth(5, 190);
+}
+
+void TDiffListForm::Open()
+{
+    Show();
+    if (!FJob.Running() && !FCurrent) {
+        Refresh();
+    }
+}
+
+void TDiffListForm::Refresh()
+{
+    if (FJob.Running()) {
+        return;
+    }
+    Forget();
+    const TPaneStore& leftPane = FForm.RichEdit1->Store();
+    const TPaneStore& rightPane = FForm.RichEdit2->Store();
+    if (!TDiffListSide::Loaded(leftPane) || !TDiffListSide::Loaded(rightPane)) {
+        Status->SetCaption(kNeedBoth);
+        return;
+    }
+    FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
+    FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));
+    const TShared left = Shared(FLeft.OpenInput());
+    const TShared right = Shared(FRight.OpenInput());
+    auto found = std::make_shared<std::optional<std::vector<THunk>>>();
+    RunJob(
+        QStringLiteral("相違を探しています..."),
+        QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
+        [left, right, found](TBackgroundJob& job) {
+            *found = Align(
+                *left, *right,
+                [&job](std::int64_t done, std::int64_t total) { job.Progress(done, total); },
+                job.StopFlag());
+        },
+        [this, found] {
+            // The files must still hold what the panes loaded, or the list is of others.
+            FLeft.CheckUnchanged();
+            FRight.CheckUnchanged();
+            std::vector<THunk> hunks = std::move(found->value());
+            FTotals = AlignTotals(hunks, FLeft.Size(), FRight.Size());
+            const bool any = !hunks.empty();
+            Model->SetHunks(std::move(hunks), FLeft.ViewInput(), FRight.ViewInput());
+            Totals->SetCaption(DiffListTotalsText(FTotals));
+            FCurrent = true;
+            SetBusy(false);
+            Status->SetCaption(
+                any ? QStringLiteral("行を選ぶと、左右のペインがその位置へ移ります。") : QString());
+            List->SetCurrentRow(0);
+        });
+}
+
+void TDiffListForm::FilesChanged()
+{
+    if (!FJob.Running() && !FCurrent) {
+        return;
+    }
+    FJob.Stop();
+    FPoll->stop();
+    FDone = nullptr;
+    Forget();
+    SetBusy(false);
+    Status->SetCaption(
+        QStringLiteral("ペインのファイルが変わりました。［更新］で一覧を作り直します。"));
+}
+
+void TDiffListForm::Forget()
+{
+    Model->Clear();
+    Totals->SetCaption(QString());
+    FCurrent = false;
+    FLeft = TDiffListSide();
+    FRight = TDiffListSide();
+    SetBusy(false);
+}
+
+void TDiffListForm::ChooseRow(int row)
+{
+    const std::vector<THunk>& hunks = Model->Hunks();
+    if (!FCurrent || row < 0 || static_cast<std::size_t>(row) >= hunks.size()) {
+        return;
+    }
+    const THunk& h = hunks[static_cast<std::size_t>(row)];
+    FForm.Navigator()->GoToAddresses(h.LeftPos, h.RightPos);
+}
+
+void TDiffListForm::SaveAs(TExport form)
+{
+    if (FJob.Running() || !FCurrent) {
+        return;
+    }
+    const bool offsets = form == TExport::Offsets;
+    const bool csv = form == TExport::Csv;
+    if (!FSaveDialog.Execute(csv ? QStringLiteral("CSV ファイル (*.csv)")
+                                 : QStringLiteral("テキスト ファイル (*.txt)"),
+                             csv ? QStringLiteral("csv") : QStringLiteral("txt"))) {
+        return;
+    }
+    const QString name = FSaveDialog.FileName();
+    const TWorkInputs in = WorkInputs();
+    const TDiffListForm::TExport what = form;
+    RunJob(
+        QStringLiteral("保存しています..."), QStringLiteral("保存を中止しました。"),
+        [=](TBackgroundJob& job) {
+            const auto progress = [&job](std::int64_t done, std::int64_t total) {
+                job.Progress(done, total);
+            };
+            SaveThrough(name, [&](QIODevice& out) {
+                if (what == TExport::Offsets) {
+                    return WriteOffsetDifferences(out, *in.Left, *in.Right, progress,
+                                                  job.StopFlag());
+                }
+                return WriteDiffList(
+                    out, what == TExport::Csv ? TDiffListFormat::Csv : TDiffListFormat::Text,
+                    *in.Hunks, in.Totals, *in.Left, *in.Right, progress, job.StopFlag());
+            });
+        },
+        [this, name, offsets] {
+            Status->SetCaption(
+                (offsets ? QStringLiteral("オフセットごとの相違を ") : QStringLiteral("一覧を ")) +
+                IsolatedName(name) + QStringLiteral(" に保存しました。"));
+        });
+}
+
+TDiffListForm::TWorkInputs TDiffListForm::WorkInputs() const
+{
+    FLeft.CheckUnchanged();
+    FRight.CheckUnchanged();
+    return {Shared(FLeft.OpenInput()), Shared(FRight.OpenInput()), &Model->Hunks(), FTotals};
+}
+
+void TDiffListForm::CopyList()
+{
+    if (FJob.Running() || !FCurrent) {
+        return;
+    }
+    const TWorkInputs in = WorkInputs();
+    auto text = std::make_shared<QByteArray>();
+    RunJob(
+        QStringLiteral("コピーしています..."), QStringLiteral("コピーを中止しました。"),
+        [=](TBackgroundJob& job) {
+            QBuffer buffer(text.get());
+            buffer.open(QIODevice::WriteOnly);
+            WriteDiffList(
+                buffer, TDiffListFormat::Text, *in.Hunks, in.Totals, *in.Left, *in.Right,
+                [&](std::int64_t done, std::int64_t total) {
+                    if (text->size() > kMaxClipboardBytes) {
+                        throw EOutOfResources(
+                            QStringLiteral("一覧が大きすぎるためクリップボードにコピーできません"));
+                    }
+                    job.Progress(done, total);
+                },
+                job.StopFlag());
+        },
+        [this, text] {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(*text));
+            Status->SetCaption(QStringLiteral("一覧をクリップボードにコピーしました。"));
+        });
+}
+
+void TDiffListForm::StopClick()
+{
+    if (!FJob.Running()) {
+        return;
+    }
+    FJob.Stop();
+    FPoll->stop();
+    FDone = nullptr;
+    SetBusy(false);
+    Status->SetCaption(FStoppedText);
+}
+
+void TDiffListForm::RunJob(const QString& doing, const QString& stopped, TBackgroundJob::TWork work,
+                           std::function<void()> done)
+{
+    FDone = std::move(done);
+    FStoppedText = stopped;
+    ProgressBar1->SetMax(0);
+    ProgressBar1->SetPosition(0);
+    FJob.Start(std::move(work));
+    SetBusy(true);
+    Status->SetCaption(doing);
+    FPoll->start();
+}
+
+void TDiffListForm::Poll()
+{
+    ProgressBar1->SetMax(FJob.Total());
+    ProgressBar1->SetPosition(FJob.Done());
+    ProgressBar1->Sync();
+    if (!FJob.Finished()) {
+        return;
+    }
+    FPoll->stop();
+    const std::function<void()> done = std::move(FDone);
+    FDone = nullptr;
+    SetBusy(false);
+    Status->SetCaption(QString());
+    FJob.End(); // the work's failure goes to the error box from here
+    if (done) {
+        done();
+    }
+}
+
+void TDiffListForm::SetBusy(bool busy)
+{
+    StopButton->setEnabled(busy);
+    RefreshButton->setEnabled(!busy);
+    for (TButton* b : {SaveTextButton, SaveCsvButton, SaveOffsetsButton, CopyButton}) {
+        b->setEnabled(!busy && FCurrent);
+    }
+    if (!busy) {
+        ProgressBar1->SetPosition(0);
+        ProgressBar1->Sync();
+    }
+    // Escape stops the work while there is some, and closes the window otherwise.
+    SetCancelButton(busy ? StopButton : CloseButton);
+}
