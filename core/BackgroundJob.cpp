@@ -7,7 +7,7 @@ TBackgroundJob::~TBackgroundJob()
     Stop();
 }
 
-void TBackgroundJob::Start(TWork work)
+void TBackgroundJob::Start(TWork work, std::function<void()> finished)
 {
     if (Running()) {
         throw EInvalidOperation(QStringLiteral("処理はすでに実行中です"));
@@ -17,7 +17,7 @@ void TBackgroundJob::Start(TWork work)
     FDone.store(0);
     FTotal.store(0);
     FError = nullptr;
-    FThread = std::thread([this, work = std::move(work)] {
+    FThread = std::thread([this, work = std::move(work), finished = std::move(finished)] {
         try {
             work(*this);
         } catch (...) {
@@ -25,6 +25,9 @@ void TBackgroundJob::Start(TWork work)
             FError = std::current_exception();
         }
         FFinished.store(true, std::memory_order_release);
+        if (finished) {
+            finished();
+        }
     });
 }
 

@@ -5,6 +5,8 @@
 // - Start runs `work` on a new thread; only while no run is under way (a finished run
 //   must be collected with End first). The work reads StopFlag() often enough to end
 //   within a few milliseconds of it being set, and may report progress with Progress.
+//   `finished`, when given, is called on the worker's thread as its last act, so that
+//   the owner hears of the end at once: it may only pass the news on (post an event).
 // - The owner's thread polls: Finished() turns true once the work has returned (or
 //   thrown); End() then joins the thread and rethrows what the work threw. Progress
 //   values may be read at any time from any thread.
@@ -30,7 +32,7 @@ public:
     TBackgroundJob(const TBackgroundJob&) = delete;
     TBackgroundJob& operator=(const TBackgroundJob&) = delete;
 
-    void Start(TWork work);
+    void Start(TWork work, std::function<void()> finished = nullptr);
     // A run was started and not yet ended or stopped.
     bool Running() const { return FThread.joinable(); }
     bool Finished() const { return FFinished.load(std::memory_order_acquire); }

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -78,7 +79,6 @@ TDiffListForm::TDiffListForm(TForm1& form) : TForm(&form, Qt::Window), FForm(for
     setFont(ProportionalFont());
     Build();
     resize(760, 420);
-    move(form.x() + 60, form.y() + 60);
 
     FPoll = new QTimer(this);
     FPoll->setInterval(kPollMs);
@@ -149,8 +149,33 @@ void TDiffListForm::Build()
     List->setColumnWidth(5, 190);
 }
 
+void TDiffListForm::Place()
+{
+    // Beside the main window where the screen has room, so that the panes the rows move
+    // stay in sight; over it, a little down and to the right, where it has none.
+    const QRect main = FForm.frameGeometry();
+    const QRect room = FForm.screen()->availableGeometry();
+    const QSize size = frameGeometry().size();
+    const QPoint places[] = {
+        {main.right() + 1, main.top()},
+        {main.left(), main.bottom() + 1},
+        {main.left() - size.width(), main.top()},
+    };
+    for (const QPoint& at : places) {
+        if (room.contains(QRect(at, size))) {
+            move(at);
+            return;
+        }
+    }
+    move(main.topLeft() + QPoint(60, 60));
+}
+
 void TDiffListForm::Open()
 {
+    if (!FPlaced) {
+        FPlaced = true;
+        Place();
+    }
     Show();
     if (!FJob.Running() && !FCurrent) {
         Refresh();
@@ -327,7 +352,11 @@ void TDiffListForm::RunJob(const QString& doing, const QString& stopped, TBackgr
     FStoppedText = stopped;
     ProgressBar1->SetMax(0);
     ProgressBar1->SetPosition(0);
-    FJob.Start(std::move(work));
+    // The worker wakes the window as it ends; the timer only shows progress meanwhile.
+    FJob.Start(std::move(work), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Application->Guard([this] { Poll(); }); }, Qt::QueuedConnection);
+    });
     SetBusy(true);
     Status->SetCaption(doing);
     FPoll->start();
@@ -335,6 +364,9 @@ void TDiffListForm::RunJob(const QString& doing, const QString& stopped, TBackgr
 
 void TDiffListForm::Poll()
 {
+    if (!FJob.Running()) {
+        return; // the timer and the worker's wake-up both came for a run already ended
+    }
     ProgressBar1->SetMax(FJob.Total());
     ProgressBar1->SetPosition(FJob.Done());
     ProgressBar1->Sync();

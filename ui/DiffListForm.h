@@ -94,6 +94,7 @@ private:
     TWorkInputs WorkInputs() const;
 
     void Build();
+    void Place();
     void RunJob(const QString& doing, const QString& stopped, TBackgroundJob::TWork work,
                 std::function<void()> done);
     void Poll();
@@ -109,5 +110,6 @@ private:
     TDiffListSide FRight;
     TAlignTotals FTotals;
     bool FCurrent = false;
+    bool FPlaced = false; // put beside the main window, once
     TSaveDialog FSaveDialog;
 };

@@ -136,6 +136,35 @@ TEST_F(DiffList, OneInsertedByteIsOneInsertRowAndTheFilesAreTheSameDataShifted)
     EXPECT_EQ(list->Model->rowCount(), 1);
 }
 
+TEST_F(DiffList, PanesThatHoldTheirBytesInMemoryAreListedToo)
+{
+    // An empty file and a file of the system that tells no size are copied into their
+    // panes rather than read where they lie.
+    Load(1, QByteArray());
+    Load(2, "abc");
+    QTest::keyClick(Form1->RichEdit2, Qt::Key_L, Qt::ControlModifier);
+    TDiffListForm* list = Form1->DiffList();
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list->Model->rowCount(), 1);
+    EXPECT_EQ(list->Model->Hunks()[0], (THunk{THunk::TKind::Insert, 0, 0, 0, 3}));
+    EXPECT_EQ(Field(list, 0, TDiffListColumn::RightBytes), QStringLiteral("61 62 63"));
+#ifdef Q_OS_LINUX
+    QFile version(QStringLiteral("/proc/version"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    const QByteArray text = version.readAll();
+    ASSERT_GT(text.size(), 40);
+    Application->Guard([] { Form1->FileOpen(QStringLiteral("/proc/version"), 1); });
+    Load(2, Inserted(text, 37, "\x01"));
+    ASSERT_EQ(Form1->RichEdit1->Store().File(), nullptr) << "held in memory";
+    QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list->Model->rowCount(), 1);
+    // One hunk alone: every byte of the last line, which the pane keeps as text, is there.
+    EXPECT_EQ(list->Model->Hunks()[0], (THunk{THunk::TKind::Insert, 37, 0, 37, 1}));
+#endif
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+}
+
 TEST_F(DiffList, ThePanesContextMenuOpensIt)
 {
     Load(1, PatternBytes(64, 1));
