@@ -8,6 +8,8 @@
 #include "Progress.h"
 #include "hikaku.h"
 
+#include <QApplication>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 
 inline void PrepareBenchApplication(TApplication& app)
@@ -26,4 +28,23 @@ inline void FreshForms()
     Form1 = new TForm1();
     Form2 = new TForm2();
     Form3 = new TForm3();
+}
+
+// main() of a benchmark program over the windows: offscreen unless a platform is named,
+// the application object, the benchmarks, and the windows gone at the end.
+inline int RunWindowBenchmarks(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication qtApp(argc, argv);
+    TApplication app;
+    PrepareBenchApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return 0;
 }

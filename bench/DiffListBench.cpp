@@ -205,17 +205,5 @@ BENCHMARK(BM_Save16MiB)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication qtApp(argc, argv);
-    TApplication app;
-    PrepareBenchApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }

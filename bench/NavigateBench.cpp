@@ -239,17 +239,5 @@ BENCHMARK(BM_Index300MiBThreeDifferences)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication qtApp(argc, argv);
-    TApplication app;
-    PrepareBenchApplication(app);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    return 0;
+    return RunWindowBenchmarks(argc, argv);
 }
