@@ -8,18 +8,12 @@
 #include "DiffNavigator.h"
 #include "Exception.h"
 #include "ListView.h"
-#include "OffsetListing.h"
 #include "ProgressBar.h"
 #include "RichEdit.h"
-#include "VisibleName.h"
 #include "hikaku.h"
 
-#include <QBuffer>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,46 +24,9 @@ namespace {
 
 // How often the window looks at the worker: its progress, and whether it has ended.
 constexpr int kPollMs = 15;
-// The most a copy puts on the clipboard.
-constexpr qsizetype kMaxClipboardBytes = qsizetype{64} << 20;
 
 const QString kNeedBoth =
     QStringLiteral("左右のペインにファイルを読み込むと、相違の一覧を作れます。");
-
-using TShared = std::shared_ptr<const TAlignInput>;
-
-TShared Shared(std::unique_ptr<TAlignInput> input)
-{
-    return TShared(std::move(input));
-}
-
-// Writes a file through `write` into a temporary file that takes the name only when it
-// is whole. False when the writing was stopped (nothing is left then).
-bool SaveThrough(const QString& name, const std::function<bool(QIODevice&)>& write)
-{
-    const auto fail = [&](const QString& reason) {
-        throw Exception(QStringLiteral("ファイル %s に保存できません: ") + reason, name);
-    };
-    QSaveFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        fail(file.errorString());
-    }
-    bool whole = false;
-    try {
-        whole = write(file);
-    } catch (const EWriteError& e) {
-        file.cancelWriting();
-        fail(e.Message());
-    }
-    if (!whole) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        fail(file.errorString());
-    }
-    return true;
-}
 
 } // namespace
 
@@ -196,12 +153,13 @@ void TDiffListForm::Refresh()
     }
     FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
     FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));
-    const TShared left = Shared(FLeft.OpenInput());
-    const TShared right = Shared(FRight.OpenInput());
+    const std::shared_ptr<const TAlignInput> left = FLeft.OpenInput();
+    const std::shared_ptr<const TAlignInput> right = FRight.OpenInput();
     auto found = std::make_shared<std::optional<std::vector<THunk>>>();
     RunJob(
-        QStringLiteral("相違を探しています..."),
-        QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
+        {QStringLiteral("相違を探しています..."),
+         QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
+         QStringLiteral("一覧を作れませんでした。")},
         [left, right, found](TBackgroundJob& job) {
             *found = Align(
                 *left, *right,
@@ -215,7 +173,7 @@ void TDiffListForm::Refresh()
             std::vector<THunk> hunks = std::move(found->value());
             FTotals = AlignTotals(hunks, FLeft.Size(), FRight.Size());
             const bool any = !hunks.empty();
-            Model->SetHunks(std::move(hunks), FLeft.ViewInput(), FRight.ViewInput());
+            Model->SetHunks(std::move(hunks), FLeft.OpenInput(), FRight.OpenInput());
             Totals->SetCaption(DiffListTotalsText(FTotals));
             FCurrent = true;
             SetBusy(false);
@@ -259,80 +217,6 @@ void TDiffListForm::ChooseRow(int row)
     FForm.Navigator()->GoToAddresses(h.LeftPos, h.RightPos);
 }
 
-void TDiffListForm::SaveAs(TExport form)
-{
-    if (FJob.Running() || !FCurrent) {
-        return;
-    }
-    const bool offsets = form == TExport::Offsets;
-    const bool csv = form == TExport::Csv;
-    if (!FSaveDialog.Execute(csv ? QStringLiteral("CSV ファイル (*.csv)")
-                                 : QStringLiteral("テキスト ファイル (*.txt)"),
-                             csv ? QStringLiteral("csv") : QStringLiteral("txt"))) {
-        return;
-    }
-    const QString name = FSaveDialog.FileName();
-    const TWorkInputs in = WorkInputs();
-    const TDiffListForm::TExport what = form;
-    RunJob(
-        QStringLiteral("保存しています..."), QStringLiteral("保存を中止しました。"),
-        [=](TBackgroundJob& job) {
-            const auto progress = [&job](std::int64_t done, std::int64_t total) {
-                job.Progress(done, total);
-            };
-            SaveThrough(name, [&](QIODevice& out) {
-                if (what == TExport::Offsets) {
-                    return WriteOffsetDifferences(out, *in.Left, *in.Right, progress,
-                                                  job.StopFlag());
-                }
-                return WriteDiffList(
-                    out, what == TExport::Csv ? TDiffListFormat::Csv : TDiffListFormat::Text,
-                    *in.Hunks, in.Totals, *in.Left, *in.Right, progress, job.StopFlag());
-            });
-        },
-        [this, name, offsets] {
-            Status->SetCaption(
-                (offsets ? QStringLiteral("オフセットごとの相違を ") : QStringLiteral("一覧を ")) +
-                IsolatedName(name) + QStringLiteral(" に保存しました。"));
-        });
-}
-
-TDiffListForm::TWorkInputs TDiffListForm::WorkInputs() const
-{
-    FLeft.CheckUnchanged();
-    FRight.CheckUnchanged();
-    return {Shared(FLeft.OpenInput()), Shared(FRight.OpenInput()), &Model->Hunks(), FTotals};
-}
-
-void TDiffListForm::CopyList()
-{
-    if (FJob.Running() || !FCurrent) {
-        return;
-    }
-    const TWorkInputs in = WorkInputs();
-    auto text = std::make_shared<QByteArray>();
-    RunJob(
-        QStringLiteral("コピーしています..."), QStringLiteral("コピーを中止しました。"),
-        [=](TBackgroundJob& job) {
-            QBuffer buffer(text.get());
-            buffer.open(QIODevice::WriteOnly);
-            WriteDiffList(
-                buffer, TDiffListFormat::Text, *in.Hunks, in.Totals, *in.Left, *in.Right,
-                [&](std::int64_t done, std::int64_t total) {
-                    if (text->size() > kMaxClipboardBytes) {
-                        throw EOutOfResources(
-                            QStringLiteral("一覧が大きすぎるためクリップボードにコピーできません"));
-                    }
-                    job.Progress(done, total);
-                },
-                job.StopFlag());
-        },
-        [this, text] {
-            QGuiApplication::clipboard()->setText(QString::fromUtf8(*text));
-            Status->SetCaption(QStringLiteral("一覧をクリップボードにコピーしました。"));
-        });
-}
-
 void TDiffListForm::StopClick()
 {
     if (!FJob.Running()) {
@@ -342,14 +226,14 @@ void TDiffListForm::StopClick()
     FPoll->stop();
     FDone = nullptr;
     SetBusy(false);
-    Status->SetCaption(FStoppedText);
+    Status->SetCaption(FTexts.Stopped);
 }
 
-void TDiffListForm::RunJob(const QString& doing, const QString& stopped, TBackgroundJob::TWork work,
+void TDiffListForm::RunJob(const TJobTexts& texts, TBackgroundJob::TWork work,
                            std::function<void()> done)
 {
     FDone = std::move(done);
-    FStoppedText = stopped;
+    FTexts = texts;
     ProgressBar1->SetMax(0);
     ProgressBar1->SetPosition(0);
     // The worker wakes the window as it ends; the timer only shows progress meanwhile.
@@ -358,7 +242,7 @@ void TDiffListForm::RunJob(const QString& doing, const QString& stopped, TBackgr
             this, [this] { Application->Guard([this] { Poll(); }); }, Qt::QueuedConnection);
     });
     SetBusy(true);
-    Status->SetCaption(doing);
+    Status->SetCaption(texts.Doing);
     FPoll->start();
 }
 
@@ -378,9 +262,14 @@ void TDiffListForm::Poll()
     FDone = nullptr;
     SetBusy(false);
     Status->SetCaption(QString());
-    FJob.End(); // the work's failure goes to the error box from here
-    if (done) {
-        done();
+    try {
+        FJob.End(); // the work's failure goes to the error box from here
+        if (done) {
+            done();
+        }
+    } catch (...) {
+        Status->SetCaption(FTexts.Failed);
+        throw;
     }
 }
 
@@ -391,6 +280,7 @@ void TDiffListForm::SetBusy(bool busy)
     for (TButton* b : {SaveTextButton, SaveCsvButton, SaveOffsetsButton, CopyButton}) {
         b->setEnabled(!busy && FCurrent);
     }
+    ProgressBar1->setVisible(busy);
     if (!busy) {
         ProgressBar1->SetPosition(0);
         ProgressBar1->Sync();

@@ -95,8 +95,14 @@ private:
 
     void Build();
     void Place();
-    void RunJob(const QString& doing, const QString& stopped, TBackgroundJob::TWork work,
-                std::function<void()> done);
+    // What the status line says while work runs, after a stop and after a failure.
+    struct TJobTexts
+    {
+        QString Doing;
+        QString Stopped;
+        QString Failed;
+    };
+    void RunJob(const TJobTexts& texts, TBackgroundJob::TWork work, std::function<void()> done);
     void Poll();
     void SetBusy(bool busy);
     void Forget();
@@ -105,7 +111,7 @@ private:
     TBackgroundJob FJob;
     QTimer* FPoll;
     std::function<void()> FDone; // on the window's thread, once the work has ended
-    QString FStoppedText;
+    TJobTexts FTexts;
     TDiffListSide FLeft;
     TDiffListSide FRight;
     TAlignTotals FTotals;

@@ -2,8 +2,8 @@
 // the columns of DiffListText.h. Only the rows a view asks for are made, so a list of
 // millions of hunks costs its hunks (40 bytes each) and nothing per row besides.
 //
-// The first bytes of each side are read when a row is shown, through inputs of the
-// window's thread; bytes that cannot be read as loaded show as "??".
+// The first bytes of each side are read when a row is shown, through readers of the
+// window's thread (a few bytes each, by position); a failed read shows as "??".
 #pragma once
 
 #include "AlignHunk.h"

@@ -7,50 +7,7 @@
 #include "FileBytes.h"
 #include "PaneStore.h"
 
-#include <algorithm>
-#include <cstring>
-#include <optional>
-
 namespace {
-
-const QString kChanged = QStringLiteral("ファイル %s は読み込んだ後で変更されました");
-
-// The file as its pane loaded it, read through the pane's own blocks, whose checks show
-// bytes that are no longer those loaded as a read error.
-class TLoadedInput final : public TAlignInput
-{
-public:
-    explicit TLoadedInput(std::weak_ptr<TFileBytes> file) : FFile(std::move(file)) {}
-
-    std::int64_t Size() const override
-    {
-        const std::shared_ptr<TFileBytes> file = FFile.lock();
-        return file ? file->Size() : 0;
-    }
-    std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override
-    {
-        const std::shared_ptr<TFileBytes> file = FFile.lock();
-        if (!file) {
-            return 0;
-        }
-        n = std::min(n, file->Size() - pos);
-        std::int64_t done = 0;
-        while (done < n) {
-            std::int64_t count = 0;
-            const std::uint8_t* bytes = file->Bytes(pos + done, count);
-            if (bytes == nullptr) {
-                throw EReadError(kChanged, file->FileName());
-            }
-            count = std::min(count, n - done);
-            std::memcpy(dst + done, bytes, static_cast<std::size_t>(count));
-            done += count;
-        }
-        return std::max<std::int64_t>(done, 0);
-    }
-
-private:
-    std::weak_ptr<TFileBytes> FFile;
-};
 
 // A file held in memory whose bytes are shared with every input made from its side.
 class TSharedMemoryInput final : public TAlignInput
@@ -133,7 +90,8 @@ void TDiffListSide::CheckUnchanged() const
         return;
     }
     if (file->Changed() || file->Recheck()) {
-        throw Exception(kChanged, file->FileName());
+        throw Exception(QStringLiteral("ファイル %s は読み込んだ後で変更されました"),
+                        file->FileName());
     }
 }
 
@@ -149,12 +107,4 @@ std::unique_ptr<TAlignInput> TDiffListSide::OpenInput() const
     auto input = std::make_unique<TFileAlignInput>(file->FileName(), &file->Stream());
     input->LimitTo(FSize);
     return input;
-}
-
-std::unique_ptr<TAlignInput> TDiffListSide::ViewInput() const
-{
-    if (FHeld) {
-        return std::make_unique<TSharedMemoryInput>(FHeld);
-    }
-    return std::make_unique<TLoadedInput>(FFile);
 }

@@ -2,11 +2,11 @@
 // the pane reads in place, or the bytes the pane holds itself (a file that cannot be
 // read by position).
 //
-// Taken from a pane on the window's thread (OfPane). Inputs made from it read the bytes
-// as the pane loaded them: OpenInput gives a reader with a handle of its own, which may
-// go to a worker thread; ViewInput reads through the pane's own file and serves the
-// window's thread only. Neither keeps the pane's file open past its own life, and a
-// side keeps nothing open at all, so a file can be loaded anew while a side is kept.
+// Taken from a pane on the window's thread (OfPane). OpenInput gives a reader of those
+// bytes with a handle of its own, which may go to another thread (one reader to a
+// thread); it keeps the pane's file open for as long as it lives, which must end before
+// the pane lets go of the file, so that the file can be opened anew, shared with nobody.
+// A side itself keeps nothing open.
 #pragma once
 
 #include "AlignInput.h"
@@ -33,7 +33,6 @@ public:
     // Raises Exception when the file no longer holds the bytes loaded.
     void CheckUnchanged() const;
     std::unique_ptr<TAlignInput> OpenInput() const;
-    std::unique_ptr<TAlignInput> ViewInput() const;
 
 private:
     std::weak_ptr<TFileBytes> FFile;

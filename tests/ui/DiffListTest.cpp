@@ -325,6 +325,7 @@ TEST_F(DiffList, AFailedSaveSaysWhyAndLeavesNoFile)
             << "the reason is said" << box.toStdString();
         EXPECT_TRUE(QDir(folder).isEmpty()) << c.Why;
         EXPECT_FALSE(QFile::exists(FDir.filePath(QStringLiteral("missing")))) << c.Why;
+        EXPECT_EQ(list->Status->Caption(), QStringLiteral("保存できませんでした。")) << c.Why;
     }
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files).size(), 2) << "the two loaded files alone";
 }
@@ -372,6 +373,15 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     EXPECT_FALSE(list->Busy());
     EXPECT_FALSE(list->Current());
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), kSize / 16 + 1);
+    EXPECT_EQ(OpenDescriptorCount(), openBefore);
+
+    // And a load after a whole list, whose rows read the files' first bytes.
+    QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_TRUE(list->Current());
+    Application->Guard([&] { Form1->FileOpen(FDir.filePath(QStringLiteral("f2.bin")), 2); });
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_FALSE(list->Current());
     EXPECT_EQ(OpenDescriptorCount(), openBefore);
 }
 
