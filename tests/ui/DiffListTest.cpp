@@ -351,7 +351,7 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     TDiffListForm* list = Form1->DiffList();
     ASSERT_TRUE(list->Busy());
     EXPECT_EQ(OpenDescriptorCount(), openBefore + 2) << "a handle of its own for each file";
-    QTest::keyClick(list, Qt::Key_Escape);
+    QTest::keyClick(list->List, Qt::Key_Escape);
     EXPECT_FALSE(list->Busy()) << "Escape clicks 中止 while the work runs";
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->Model->rowCount(), 0);
