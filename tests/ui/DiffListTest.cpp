@@ -79,7 +79,7 @@ protected:
     static void SaveVia(TDiffListForm* list, TButton* button, const QString& path)
     {
         TSaveDialog::SetExecutor([path](TSaveDialog& dialog) {
-            dialog.SetFileName(path);
+            dialog.SetFileName(QDir::toNativeSeparators(path)); // as the dialog gives it
             return true;
         });
         QTest::mouseClick(button, Qt::LeftButton);
@@ -346,18 +346,25 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     }
     Load(1, a);
     Load(2, b);
+    // Where the system lets descriptors be counted: how many the list holds beyond the
+    // panes' own.
     const int openBefore = OpenDescriptorCount();
+    const auto expectHeld = [openBefore](int extra, const char* step) {
+        if (openBefore >= 0) {
+            EXPECT_EQ(OpenDescriptorCount(), openBefore + extra) << step;
+        }
+    };
     QTest::keyClick(Form1->RichEdit2, Qt::Key_L, Qt::ControlModifier);
     TDiffListForm* list = Form1->DiffList();
     ASSERT_TRUE(list->Busy());
-    EXPECT_EQ(OpenDescriptorCount(), openBefore + 2) << "a handle of its own for each file";
+    expectHeld(2, "a handle of its own for each file");
     QTest::keyClick(list->List, Qt::Key_Escape);
     EXPECT_FALSE(list->Busy()) << "Escape clicks 中止 while the work runs";
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->Model->rowCount(), 0);
     EXPECT_EQ(list->Status->Caption(),
               QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"));
-    EXPECT_EQ(OpenDescriptorCount(), openBefore) << "the list keeps no handle";
+    expectHeld(0, "the list keeps no handle after a stop");
 
     QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
     ASSERT_TRUE(list->Busy());
@@ -373,7 +380,7 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     EXPECT_FALSE(list->Busy());
     EXPECT_FALSE(list->Current());
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), kSize / 16 + 1);
-    EXPECT_EQ(OpenDescriptorCount(), openBefore);
+    expectHeld(0, "after a load that ended the work");
 
     // And a load after a whole list, whose rows read the files' first bytes.
     QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
@@ -382,7 +389,7 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     Application->Guard([&] { Form1->FileOpen(FDir.filePath(QStringLiteral("f2.bin")), 2); });
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_FALSE(list->Current());
-    EXPECT_EQ(OpenDescriptorCount(), openBefore);
+    expectHeld(0, "after a load that ended the list");
 }
 
 } // namespace
