@@ -5,6 +5,7 @@
 #include "DiffIndex.h"
 #include "DiffRuns.h"
 #include "DumpComparer.h"
+#include "DumpFormat.h"
 #include "DumpLoader.h"
 #include "Exception.h"
 #include "FileBytes.h"
@@ -100,17 +101,12 @@ std::int64_t LoadedBytes(const TPaneStore& pane)
     return bytes;
 }
 
-QString Hex(std::int64_t offset)
-{
-    return QString::number(offset, 16).toUpper().rightJustified(6, u'0');
-}
-
 QString Row(const TDiffRun& run)
 {
     return QStringLiteral("置換\t%1\t%2\t%3\t%4\n")
-        .arg(Hex(run.LeftStart))
+        .arg(AddressText(run.LeftStart))
         .arg(run.LeftLength)
-        .arg(Hex(run.RightStart))
+        .arg(AddressText(run.RightStart))
         .arg(run.RightLength);
 }
 

@@ -1,5 +1,7 @@
 #include "DumpAddress.h"
 
+#include "DumpFormat.h"
+
 std::optional<std::int64_t> ParseHexAddress(const QString& text)
 {
     QStringView digits = QStringView(text).trimmed();
@@ -37,7 +39,7 @@ QString CellDescription(std::int64_t address, const QString& leftByte, const QSt
 {
     const auto shown = [](const QString& b) { return b.isEmpty() ? QStringLiteral("--") : b; };
     return QStringLiteral("アドレス 0x%1 (%2)　左 %3　右 %4")
-        .arg(QString::number(address, 16).toUpper().rightJustified(6, u'0'))
+        .arg(AddressText(address))
         .arg(address)
         .arg(shown(leftByte), shown(rightByte));
 }

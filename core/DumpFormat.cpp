@@ -42,6 +42,13 @@ QString DumpText(const std::uint8_t* bytes, int n)
     return s;
 }
 
+QString AddressText(std::int64_t address)
+{
+    QString out;
+    AppendAddress(out, static_cast<std::uint64_t>(address));
+    return out;
+}
+
 QString AddressRange(std::int64_t line)
 {
     // Line numbers are never negative; the unsigned arithmetic keeps the end address

@@ -69,6 +69,10 @@ QString UnreadableDumpText();
 // Writes the 3*n characters of n bytes' cells to out (which must have room).
 void WriteDumpCells(char16_t* out, const std::uint8_t* bytes, int n);
 
+// A file address as the dump's addresses read: upper-case hexadecimal, at least six
+// digits ("001A2B"). Never negative.
+QString AddressText(std::int64_t address);
+
 // "000010-000020" for line 1: the line's first address and the next line's first
 // address, upper-case hexadecimal, at least six digits each.
 QString AddressRange(std::int64_t line);

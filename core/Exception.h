@@ -60,6 +60,13 @@ public:
     using Exception::Exception;
 };
 
+// A file or device the program writes to refused the bytes; the message is the reason.
+class EWriteError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Replaces the first "%s" of pattern by arg. The argument is inserted verbatim, so a
 // file name that itself holds "%s" or "%1" cannot change the message's shape.
 QString FormatText(const QString& pattern, const QString& arg);

@@ -1,24 +1,13 @@
 #include "OpenDialog.h"
 
+#include "FileDialogRun.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
-
-namespace {
-
-TOpenDialog::TExecutor& Executor()
-{
-    static TOpenDialog::TExecutor executor;
-    return executor;
-}
-
-} // namespace
 
 TOpenDialog::TExecutor TOpenDialog::SetExecutor(TExecutor executor)
 {
-    TExecutor previous = std::move(Executor());
-    Executor() = std::move(executor);
-    return previous;
+    return TDialogSeam<TOpenDialog>::Set(std::move(executor));
 }
 
 void TOpenDialog::Prepare(QFileDialog& dialog, const QString& fileName)
@@ -35,20 +24,16 @@ void TOpenDialog::Prepare(QFileDialog& dialog, const QString& fileName)
 
 bool TOpenDialog::Execute()
 {
-    if (Executor()) {
-        // A copy: the executor may replace itself while it runs.
-        const TExecutor executor = Executor();
-        return executor(*this);
+    bool answer = false;
+    if (TDialogSeam<TOpenDialog>::Run(*this, answer)) {
+        return answer;
     }
     QFileDialog dialog(FParent);
     Prepare(dialog, FFileName);
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::optional<QString> chosen = RunFileDialog(dialog);
+    if (!chosen) {
         return false;
     }
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty()) {
-        return false;
-    }
-    FFileName = QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
+    FFileName = *chosen;
     return true;
 }

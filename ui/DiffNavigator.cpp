@@ -109,6 +109,10 @@ bool TDiffNavigator::Key(const QKeyEvent& key)
         AskAddress();
         return true;
     }
+    if (key.key() == Qt::Key_L && mods == Qt::ControlModifier) {
+        FForm.ShowDiffList();
+        return true;
+    }
     return false;
 }
 
@@ -169,6 +173,7 @@ void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 {
     FLastNotice.clear();
     FSeenRevision = FForm.DiffIndex.Revision();
+    FShift = 0;
     FFollowing = true; // each pane is placed on its own; neither follows the other now
     for (TRichEdit* pane : {FForm.RichEdit2, FForm.RichEdit1}) {
         const TPaneStore& store = pane->Store();
@@ -178,6 +183,34 @@ void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
         const int page = pane->Layout().PageLines(pane->viewport()->height());
         pane->SetTopRow(row - (page - 1) / 2);
     }
+    FFollowing = false;
+}
+
+void TDiffNavigator::GoToAddresses(std::int64_t leftAddress, std::int64_t rightAddress)
+{
+    FLastNotice.clear();
+    FSeenRevision = FForm.DiffIndex.Revision();
+    std::int64_t rows[2] = {0, 0};
+    int i = 0;
+    for (const auto& [pane, address] :
+         {std::pair{FForm.RichEdit1, leftAddress}, std::pair{FForm.RichEdit2, rightAddress}}) {
+        const TPaneStore& store = pane->Store();
+        const std::int64_t row =
+            std::clamp<std::int64_t>(address / kDumpBytesPerLine, 0, store.RowCount() - 1);
+        const std::int64_t column = std::clamp<std::int64_t>(
+            kDumpCellChars * (address % kDumpBytesPerLine), 0, store.RowLength(row));
+        pane->SetSelection({row, column}, {row, column});
+        rows[i++] = row;
+    }
+    FShift = rows[1] - rows[0];
+    FShiftRevision = FForm.DiffIndex.Revision();
+    // The right pane is placed from the left one, as following it would place it, so
+    // that both carets are in view whichever pane's end holds it back.
+    FFollowing = true;
+    TRichEdit* left = FForm.RichEdit1;
+    const int page = left->Layout().PageLines(left->viewport()->height());
+    left->SetTopRow(rows[0] - (page - 1) / 2);
+    FForm.RichEdit2->SetTopRow(left->TopRow() + FShift);
     FFollowing = false;
 }
 
@@ -249,9 +282,13 @@ void TDiffNavigator::Follow(const TRichEdit* source)
     if (!FSync || FFollowing) {
         return;
     }
+    if (FShift != 0 && FForm.DiffIndex.Revision() != FShiftRevision) {
+        FShift = 0; // a new comparison (or load) lines the panes up as the comparison does
+    }
     FFollowing = true;
-    TRichEdit* other = source == FForm.RichEdit1 ? FForm.RichEdit2 : FForm.RichEdit1;
-    other->SetTopRow(source->TopRow());
+    const bool fromLeft = source == FForm.RichEdit1;
+    TRichEdit* other = fromLeft ? FForm.RichEdit2 : FForm.RichEdit1;
+    other->SetTopRow(source->TopRow() + (fromLeft ? FShift : -FShift));
     FFollowing = false;
 }
 
@@ -337,6 +374,8 @@ TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
                      [this] { PreviousDifference(); });
     menu->AddCommand(QStringLiteral("アドレスへ移動(&G)..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                      dump, [this] { AskAddress(); });
+    menu->AddCommand(QStringLiteral("相違の一覧(&L)..."), QKeySequence(Qt::CTRL | Qt::Key_L), dump,
+                     [this] { FForm.ShowDiffList(); });
     if (view != FForm.Logmemo) {
         menu->addSeparator();
         menu->AddCheck(QStringLiteral("スクロールを同期する(&S)"), FSync,

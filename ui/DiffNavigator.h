@@ -1,8 +1,10 @@
 // TDiffNavigator: finding the differences of the last comparison in the two panes.
 //
 // It moves both panes to the next or previous differing line (F6, Shift+F6, Alt+Down,
-// Alt+Up), to a typed address (Ctrl+G) or to the line of a log entry (double click);
-// keeps the panes' top lines in step while the user scrolls; marks the differing
+// Alt+Up), to a typed address (Ctrl+G), to the line of a log entry (double click) or
+// each to its own address of a hunk in the list of differences (Ctrl+L opens it); keeps
+// the panes' top lines in step while the user scrolls, at the offset between the lines
+// of that hunk's two addresses until the next jump or comparison; marks the differing
 // lines in the right pane's scroll bar; describes the cell under the mouse; tells
 // assistive technology where each jump went (the cell's description, after a wrap's
 // notice) or that there is no difference; and gives the panes and the log their
@@ -50,6 +52,11 @@ public:
     // Both panes to the line of a file address, the carets on its cell; past the end,
     // to the last line.
     void GoToAddress(std::int64_t address);
+    // Each pane to its own address (left, right), the carets on their cells, the left
+    // line in the middle; the panes in step keep the offset between the two lines.
+    void GoToAddresses(std::int64_t leftAddress, std::int64_t rightAddress);
+    // Lines the right pane's top stands below the left one's while they are in step.
+    std::int64_t SyncShift() const { return FShift; }
     // Opens the "アドレスへ移動" dialog (without waiting).
     void AskAddress();
     // The open address dialog, or nullptr.
@@ -93,4 +100,6 @@ private:
     std::uint64_t FSeenRevision = 0;
     bool FSync = true;
     bool FFollowing = false;
+    std::int64_t FShift = 0;
+    std::uint64_t FShiftRevision = 0; // the comparison the shift was set after
 };

@@ -4,6 +4,8 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "Controls.h"
+#include "DiffListForm.h"
+#include "DiffListForm.h"
 #include "DiffNavigator.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
@@ -93,6 +95,14 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     FNavigator = std::make_unique<TDiffNavigator>(*this);
     FCreated = true;
     FormCreate();
+}
+
+void TForm1::ShowDiffList()
+{
+    if (FDiffList == nullptr) {
+        FDiffList = new TDiffListForm(*this);
+    }
+    FDiffList->Open();
 }
 
 TForm1::~TForm1()
@@ -261,6 +271,9 @@ void TForm1::N2Click()
 
 void TForm1::N6Click()
 {
+    if (FDiffList != nullptr) {
+        FDiffList->FilesChanged();
+    }
     DiffIndex.Clear();
     RichEdit1->Clear();
     RichEdit2->Clear();

@@ -18,6 +18,7 @@ class QFileSystemWatcher;
 class QFrame;
 class TFileBytes;
 class TAlignLayout;
+class TDiffListForm;
 class TDiffNavigator;
 class TDropFileTarget;
 class TLabel;
@@ -116,8 +117,14 @@ public:
     // Jumps, the panes in step, scroll-bar marks, cell tooltips, context menus.
     TDiffNavigator* Navigator() const { return FNavigator.get(); }
 
+    // Opens the list of differences (Ctrl+L), made on first use.
+    void ShowDiffList();
+    // The list's window, or nullptr before it was first opened.
+    TDiffListForm* DiffList() const { return FDiffList; }
+
 private:
     std::unique_ptr<TDiffNavigator> FNavigator;
+    TDiffListForm* FDiffList = nullptr; // a child window: the main window deletes it
 
     // --- Files that change after their load ---
 public:

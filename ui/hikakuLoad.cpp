@@ -1,6 +1,7 @@
 // TForm1::FileOpen: a file becomes a hexadecimal dump in one pane.
 #include "Application.h"
 #include "BufStream.h"
+#include "DiffListForm.h"
 #include "DumpLoader.h"
 #include "Exception.h"
 #include "FileBytes.h"
@@ -35,6 +36,11 @@ void TForm1::FileOpen(const QString& fileName, int side)
 {
     TRichEdit* pane = side == 1 ? RichEdit1 : RichEdit2;
     const TRichEdit* other = side == 1 ? RichEdit2 : RichEdit1;
+    // The list of differences lets go of the file before the pane does, so that the
+    // file can be opened anew, shared with nobody.
+    if (FDiffList != nullptr) {
+        FDiffList->FilesChanged();
+    }
     pane->Clear();
     DiffIndex.Clear();
     // The pane no longer shows what the last verdict was about.

@@ -351,6 +351,7 @@ TEST_F(Navigate, ContextMenusOfferTheCommandsWhereTheyApply)
               (QStringList{
                   QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
                   QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
+                  QStringLiteral("相違の一覧(&L)... Ctrl+L"),
                   QStringLiteral("スクロールを同期する(&S)"), QStringLiteral("切り取り(&T) Ctrl+X"),
                   QStringLiteral("コピー(&C) Ctrl+C"), QStringLiteral("貼り付け(&P) Ctrl+V"),
                   QStringLiteral("削除(&D) Del"), QStringLiteral("すべて選択(&A) Ctrl+A")}));
@@ -360,6 +361,7 @@ TEST_F(Navigate, ContextMenusOfferTheCommandsWhereTheyApply)
         enabled(Nav().BuildMenu(Form1->Logmemo)),
         (QStringList{QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
                      QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
+                     QStringLiteral("相違の一覧(&L)... Ctrl+L"),
                      QStringLiteral("すべて選択(&A) Ctrl+A")}));
 
     // A command from the menu does what its key does; the edit commands edit.

@@ -1,0 +1,177 @@
+#include "DiffListText.h"
+
+#include "DumpFormat.h"
+#include "Exception.h"
+
+#include <QIODevice>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+#ifdef _WIN32
+constexpr char kTextLineEnd[] = "\r\n";
+#else
+constexpr char kTextLineEnd[] = "\n";
+#endif
+
+// Rows between two progress reports and stop checks.
+constexpr std::int64_t kRowsPerReport = 4096;
+// Bytes gathered before each write to the device.
+constexpr qsizetype kWriteChunk = 64 * 1024;
+
+QString CsvField(const QString& field)
+{
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r')) {
+        return field;
+    }
+    QString quoted = field;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+void AppendLine(QByteArray& buffer, TDiffListFormat form, const QStringList& fields)
+{
+    if (form == TDiffListFormat::Csv) {
+        QStringList quoted;
+        quoted.reserve(fields.size());
+        for (const QString& f : fields) {
+            quoted.append(CsvField(f));
+        }
+        buffer += quoted.join(u',').toUtf8();
+        buffer += "\r\n";
+    } else {
+        buffer += fields.join(u'\t').toUtf8();
+        buffer += kTextLineEnd;
+    }
+}
+
+} // namespace
+
+QString DiffListTitle(int column)
+{
+    static const QString titles[kDiffListColumns] = {
+        QStringLiteral("種類"),          QStringLiteral("左アドレス"),
+        QStringLiteral("左の長さ"),      QStringLiteral("右アドレス"),
+        QStringLiteral("右の長さ"),      QStringLiteral("左の先頭バイト"),
+        QStringLiteral("右の先頭バイト")};
+    return column >= 0 && column < kDiffListColumns ? titles[column] : QString();
+}
+
+QString FirstBytesText(const TAlignInput& input, std::int64_t pos, std::int64_t len)
+{
+    std::uint8_t bytes[kFirstBytes];
+    const std::int64_t got = input.ReadAt(pos, bytes, std::min<std::int64_t>(len, kFirstBytes));
+    if (got <= 0) {
+        return QString();
+    }
+    return DumpText(bytes, static_cast<int>(got)).trimmed();
+}
+
+QString DiffListField(const THunk& hunk, int column, const TAlignInput& left,
+                      const TAlignInput& right)
+{
+    switch (static_cast<TDiffListColumn>(column)) {
+    case TDiffListColumn::Kind:
+        return HunkKindText(hunk.Kind);
+    case TDiffListColumn::LeftAddress:
+        return AddressText(hunk.LeftPos);
+    case TDiffListColumn::LeftLength:
+        return QString::number(hunk.LeftLen);
+    case TDiffListColumn::RightAddress:
+        return AddressText(hunk.RightPos);
+    case TDiffListColumn::RightLength:
+        return QString::number(hunk.RightLen);
+    case TDiffListColumn::LeftBytes:
+        return FirstBytesText(left, hunk.LeftPos, hunk.LeftLen);
+    case TDiffListColumn::RightBytes:
+        return FirstBytesText(right, hunk.RightPos, hunk.RightLen);
+    }
+    return QString();
+}
+
+QString AgreePercentText(double share)
+{
+    if (share >= 1.0) {
+        return QStringLiteral("100");
+    }
+    // Cut, not rounded: files that differ in one byte of millions must not read as 100.
+    const double hundredths = std::floor(std::max(share, 0.0) * 10000.0);
+    return QString::number(hundredths / 100.0, 'f', 2);
+}
+
+QString DiffListTotalsText(const TAlignTotals& t)
+{
+    if (t.Hunks == 0) {
+        return QStringLiteral("相違はありません");
+    }
+    return QStringLiteral(
+               "相違 %1 箇所（置換 %2・挿入 %3・削除 %4）　異なるバイト %5　一致 %6%　%7")
+        .arg(t.Hunks)
+        .arg(t.Replaces)
+        .arg(t.Inserts)
+        .arg(t.Deletes)
+        .arg(t.DifferingBytes)
+        .arg(AgreePercentText(t.AgreeShare), t.Shifted
+                                                 ? QStringLiteral("同じデータがずれているだけです")
+                                                 : QStringLiteral("内容の異なる箇所があります"));
+}
+
+void WriteAll(QIODevice& out, const char* data, std::int64_t n)
+{
+    std::int64_t done = 0;
+    while (done < n) {
+        const qint64 wrote = out.write(data + done, n - done);
+        if (wrote <= 0) {
+            throw EWriteError(out.errorString());
+        }
+        done += wrote;
+    }
+}
+
+bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
+                   const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
+                   const TAlignProgress& progress, const std::atomic<bool>& stop)
+{
+    QByteArray buffer;
+    const auto flush = [&] {
+        WriteAll(out, buffer.constData(), buffer.size());
+        buffer.clear();
+    };
+    if (form == TDiffListFormat::Csv) {
+        buffer += "\xEF\xBB\xBF";
+    }
+    QStringList fields;
+    for (int c = 0; c < kDiffListColumns; ++c) {
+        fields.append(DiffListTitle(c));
+    }
+    AppendLine(buffer, form, fields);
+    const auto rows = static_cast<std::int64_t>(hunks.size());
+    for (std::int64_t row = 0; row < rows; ++row) {
+        if (row % kRowsPerReport == 0) {
+            if (stop.load(std::memory_order_relaxed)) {
+                return false;
+            }
+            if (progress) {
+                progress(row, rows);
+            }
+        }
+        fields.clear();
+        for (int c = 0; c < kDiffListColumns; ++c) {
+            fields.append(DiffListField(hunks[static_cast<std::size_t>(row)], c, left, right));
+        }
+        AppendLine(buffer, form, fields);
+        if (buffer.size() >= kWriteChunk) {
+            flush();
+        }
+    }
+    if (form == TDiffListFormat::Text) {
+        AppendLine(buffer, form, {QStringLiteral("合計"), DiffListTotalsText(totals)});
+    }
+    flush();
+    if (progress) {
+        progress(rows, rows);
+    }
+    return true;
+}

@@ -1,0 +1,214 @@
+// For tests that drive the real program on an Xvfb display and look at its panes in
+// screenshots: the desk's tools, waits with a long deadline, and what a screenshot of
+// the main window shows of the two panes.
+#pragma once
+
+#include "TestFiles.h"
+#include "XTools.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+inline constexpr int kDeskDeadlineMs = 40000;
+
+// Polls until the condition holds or the deadline passes. The polls stand apart far
+// enough that "the same in two polls" means settled.
+inline bool WaitFor(const std::function<bool()>& condition)
+{
+    return WaitUntil(condition, kDeskDeadlineMs, 150);
+}
+
+class TDesk
+{
+public:
+    explicit TDesk(QProcessEnvironment env) : FEnv(std::move(env)) {}
+
+    QByteArray Run(const QString& program, const QStringList& args) const
+    {
+        return RunTool(program, args, FEnv).trimmed();
+    }
+    QByteArray Xdotool(const QStringList& args) const { return Run(FXdotool, args); }
+    QImage Shot(const QByteArray& window, const QString& path) const
+    {
+        Run(FImport, {QStringLiteral("-window"), QString::fromLatin1(window), path});
+        return QImage(path).convertToFormat(QImage::Format_RGB32);
+    }
+    // The program's windows that are on screen (the main window, menus, dialogs).
+    int VisibleWindows(qint64 pid) const
+    {
+        const QByteArray out = Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+        return out.isEmpty() ? 0 : static_cast<int>(out.count('\n')) + 1;
+    }
+    // The first visible window whose name holds `name`, or nothing.
+    QByteArray FindWindow(const QString& name) const
+    {
+        return Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), name})
+            .split('\n')
+            .first();
+    }
+    bool Ready() const { return !FXdotool.isEmpty() && !FImport.isEmpty(); }
+
+private:
+    QProcessEnvironment FEnv;
+    QString FXdotool = Tool("xdotool");
+    QString FImport = Tool("import");
+};
+
+inline bool IsRed(QRgb p)
+{
+    return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+inline bool IsBlue(QRgb p)
+{
+    return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+}
+inline bool IsInk(QRgb p)
+{
+    return std::min({qRed(p), qGreen(p), qBlue(p)}) < 110;
+}
+
+// What a screenshot of the main window shows of the panes.
+struct TPanes
+{
+    int CellRed = 0; // red text in the right pane
+    int MarkRed = 0; // red along the right pane's scroll bar
+    int Top = -1;    // the rows that the right pane's blue text spans
+    int Bottom = -1;
+    // Of the ink in the left pane's text, the part that differs from the right pane's
+    // at the same place: small when both show the same lines.
+    double Mismatch = 1.0;
+};
+
+// aboveRed: the blue rows above the first red cell alone (for a pair whose right pane is
+// red from some line on), rather than all rows with blue text.
+inline TPanes Look(const QImage& shot, bool aboveRed = false)
+{
+    TPanes seen;
+    int firstRed = -1;
+    const int w = shot.width();
+    const int barFrom = w - 24; // the right pane's scroll bar lies along the window's edge
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = w / 4; x < w; ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (IsRed(p)) {
+                ++(x >= barFrom ? seen.MarkRed : seen.CellRed);
+                firstRed = firstRed < 0 && x < barFrom ? y : firstRed;
+            } else if (x < barFrom && IsBlue(p)) {
+                seen.Top = seen.Top < 0 ? y : seen.Top;
+                seen.Bottom = y;
+            }
+        }
+    }
+    if (aboveRed && firstRed > seen.Top) {
+        seen.Bottom = std::min(seen.Bottom, firstRed - 1);
+    }
+    if (seen.Top < 0) {
+        return seen;
+    }
+    // The first column of text in the left pane: ink in some rows but not in nearly
+    // all, as a frame's line would have. In the right pane: the first blue column.
+    int left = -1;
+    for (int x = 0; x < w / 2 && left < 0; ++x) {
+        int rows = 0;
+        for (int y = seen.Top; y <= seen.Bottom; ++y) {
+            rows += IsInk(shot.pixel(x, y)) ? 1 : 0;
+        }
+        left = rows > 0 && rows < (seen.Bottom - seen.Top) * 9 / 10 ? x : -1;
+    }
+    int right = -1;
+    for (int x = w / 4; x < barFrom && right < 0; ++x) {
+        for (int y = seen.Top; y <= seen.Bottom && right < 0; ++y) {
+            right = IsBlue(shot.pixel(x, y)) ? x : -1;
+        }
+    }
+    if (left < 0 || right < 0) {
+        return seen;
+    }
+    // The two edges are found from different colours, so allow them a pixel or two.
+    for (int shift = -3; shift <= 3; ++shift) {
+        int ink = 0;
+        int differ = 0;
+        for (int y = seen.Top; y <= seen.Bottom; ++y) {
+            for (int dx = 3; dx < 300; ++dx) {
+                const bool l = IsInk(shot.pixel(left + dx, y));
+                const bool r = IsInk(shot.pixel(right + shift + dx, y));
+                ink += l ? 1 : 0;
+                differ += l != r ? 1 : 0;
+            }
+        }
+        if (ink > 0) {
+            seen.Mismatch = std::min(seen.Mismatch, static_cast<double>(differ) / ink);
+        }
+    }
+    return seen;
+}
+
+// The program on an Xvfb display of its own, and its files in a folder of the test's.
+// SetUp skips the test where there is no X server or no tools to drive it.
+class ProgramOnDesk : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+#ifdef _WIN32
+        GTEST_SKIP() << "drives an X server, which Windows does not have";
+#endif
+        if (Tool("Xvfb").isEmpty()) {
+            GTEST_SKIP() << "needs Xvfb";
+        }
+        FServer = std::make_unique<TXvfb>(QStringLiteral("1280x1024x24"));
+        ASSERT_FALSE(FServer->Display().isEmpty()) << FServer->Error().toStdString();
+        FDesk = std::make_unique<TDesk>(FServer->Environment());
+        if (!FDesk->Ready()) {
+            GTEST_SKIP() << "needs xdotool and import (imagemagick) to drive the program";
+        }
+    }
+
+    // Starts the program with these arguments and waits for its main window.
+    void Start(const QStringList& args)
+    {
+        FProgram = std::make_unique<TChild>(QString::fromUtf8(QUORVEL_PROGRAM), args,
+                                            FServer->Environment());
+        TChild& program = *FProgram;
+        ASSERT_TRUE(program->waitForStarted(10000));
+        FPid = program->processId();
+        ASSERT_TRUE(WaitFor([&] {
+            FWindow = FDesk->FindWindow(QStringLiteral("Ver.0.5"));
+            return !FWindow.isEmpty();
+        })) << "the main window did not appear; the program is "
+            << (program->state() == QProcess::NotRunning
+                    ? "gone, exit code " + std::to_string(program->exitCode())
+                    : std::string("still running"))
+            << ", its errors: " << program->readAllStandardError().toStdString();
+    }
+
+    QString Path(const char* name) const
+    {
+        return FDir.filePath(QString::fromLatin1(name));
+    }
+    // left.bin, 1 MiB (65536 lines) of a pattern, and right.bin, the same as `change`
+    // leaves it; returns their paths.
+    QStringList MakePair(const std::function<void(QByteArray& bytes)>& change) const
+    {
+        const QStringList paths{Path("left.bin"), Path("right.bin")};
+        QByteArray bytes = PatternBytes(1 << 20, 17);
+        WriteFile(paths[0], bytes);
+        change(bytes);
+        WriteFile(paths[1], bytes);
+        return paths;
+    }
+
+    QTemporaryDir FDir;
+    std::unique_ptr<TXvfb> FServer;
+    std::unique_ptr<TDesk> FDesk;
+    std::unique_ptr<TChild> FProgram;
+    QByteArray FWindow; // the main window's id
+    qint64 FPid = 0;
+};

@@ -1,0 +1,290 @@
+#include "DiffListForm.h"
+
+#include "Aligner.h"
+#include "Application.h"
+#include "Controls.h"
+#include "DiffListModel.h"
+#include "DiffListText.h"
+#include "DiffNavigator.h"
+#include "Exception.h"
+#include "ListView.h"
+#include "ProgressBar.h"
+#include "RichEdit.h"
+#include "hikaku.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// How often the window looks at the worker: its progress, and whether it has ended.
+constexpr int kPollMs = 15;
+
+const QString kNeedBoth =
+    QStringLiteral("左右のペインにファイルを読み込むと、相違の一覧を作れます。");
+
+} // namespace
+
+TDiffListForm::TDiffListForm(TForm1& form) : TForm(&form, Qt::Window), FForm(form)
+{
+    SetCaption(QStringLiteral("相違の一覧"));
+    setFont(ProportionalFont());
+    Build();
+    resize(760, 420);
+
+    FPoll = new QTimer(this);
+    FPoll->setInterval(kPollMs);
+    connect(FPoll, &QTimer::timeout, this, [this] { Application->Guard([this] { Poll(); }); });
+    OnClose = [this] { StopClick(); };
+    SetBusy(false);
+}
+
+TDiffListForm::~TDiffListForm()
+{
+    // The work reads the model's rows: it ends before they go.
+    FJob.Stop();
+}
+
+void TDiffListForm::Build()
+{
+    auto* top = new QVBoxLayout(this);
+    Totals = new TLabel(this);
+    Totals->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(Totals);
+
+    Model = new TDiffListModel(this);
+    List = new TListView(this);
+    List->SetModel(Model);
+    List->setAccessibleName(QStringLiteral("相違の一覧"));
+    List->OnChoose = [this](int row) { ChooseRow(row); };
+    top->addWidget(List, 1);
+
+    auto* work = new QHBoxLayout();
+    Status = new TLabel(this);
+    ProgressBar1 = new TProgressBar(this);
+    ProgressBar1->setFixedWidth(200);
+    StopButton = new TButton(QStringLiteral("中止(&Q)"), this);
+    StopButton->OnClick = [this] { StopClick(); };
+    work->addWidget(Status, 1);
+    work->addWidget(ProgressBar1);
+    work->addWidget(StopButton);
+    top->addLayout(work);
+
+    auto* buttons = new QHBoxLayout();
+    RefreshButton = new TButton(QStringLiteral("更新(&R)"), this);
+    RefreshButton->OnClick = [this] { Refresh(); };
+    SaveTextButton = new TButton(QStringLiteral("テキストで保存(&T)..."), this);
+    SaveTextButton->OnClick = [this] { SaveAs(TExport::Text); };
+    SaveCsvButton = new TButton(QStringLiteral("CSV で保存(&V)..."), this);
+    SaveCsvButton->OnClick = [this] { SaveAs(TExport::Csv); };
+    SaveOffsetsButton = new TButton(QStringLiteral("cmp -l 形式で保存(&M)..."), this);
+    SaveOffsetsButton->setToolTip(QStringLiteral(
+        "オフセットごとの比較で異なるバイトを 1 行ずつ保存します（両方にある長さまで）"));
+    SaveOffsetsButton->OnClick = [this] { SaveAs(TExport::Offsets); };
+    CopyButton = new TButton(QStringLiteral("コピー(&C)"), this);
+    CopyButton->OnClick = [this] { CopyList(); };
+    CloseButton = new TButton(QStringLiteral("閉じる"), this);
+    CloseButton->OnClick = [this] { Close(); };
+    for (TButton* b :
+         {RefreshButton, SaveTextButton, SaveCsvButton, SaveOffsetsButton, CopyButton}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(CloseButton);
+    top->addLayout(buttons);
+
+    const int digits = List->fontMetrics().horizontalAdvance(QStringLiteral("0000000000"));
+    List->setColumnWidth(0, 50);
+    for (int c = 1; c < 5; ++c) {
+        List->setColumnWidth(c, digits);
+    }
+    List->setColumnWidth(5, 190);
+}
+
+void TDiffListForm::Place()
+{
+    // Beside the main window where the screen has room, so that the panes the rows move
+    // stay in sight; over it, a little down and to the right, where it has none.
+    const QRect main = FForm.frameGeometry();
+    const QRect room = FForm.screen()->availableGeometry();
+    const QSize size = frameGeometry().size();
+    const QPoint places[] = {
+        {main.right() + 1, main.top()},
+        {main.left(), main.bottom() + 1},
+        {main.left() - size.width(), main.top()},
+    };
+    for (const QPoint& at : places) {
+        if (room.contains(QRect(at, size))) {
+            move(at);
+            return;
+        }
+    }
+    move(main.topLeft() + QPoint(60, 60));
+}
+
+void TDiffListForm::Open()
+{
+    if (!FPlaced) {
+        FPlaced = true;
+        Place();
+    }
+    Show();
+    if (!FJob.Running() && !FCurrent) {
+        Refresh();
+    }
+}
+
+void TDiffListForm::Refresh()
+{
+    if (FJob.Running()) {
+        return;
+    }
+    Forget();
+    const TPaneStore& leftPane = FForm.RichEdit1->Store();
+    const TPaneStore& rightPane = FForm.RichEdit2->Store();
+    if (!TDiffListSide::Loaded(leftPane) || !TDiffListSide::Loaded(rightPane)) {
+        Status->SetCaption(kNeedBoth);
+        return;
+    }
+    FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
+    FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));
+    const std::shared_ptr<const TAlignInput> left = FLeft.OpenInput();
+    const std::shared_ptr<const TAlignInput> right = FRight.OpenInput();
+    auto found = std::make_shared<std::optional<std::vector<THunk>>>();
+    RunJob(
+        {QStringLiteral("相違を探しています..."),
+         QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
+         QStringLiteral("一覧を作れませんでした。")},
+        [left, right, found](TBackgroundJob& job) {
+            *found = Align(
+                *left, *right,
+                [&job](std::int64_t done, std::int64_t total) { job.Progress(done, total); },
+                job.StopFlag());
+        },
+        [this, found] {
+            // The files must still hold what the panes loaded, or the list is of others.
+            FLeft.CheckUnchanged();
+            FRight.CheckUnchanged();
+            std::vector<THunk> hunks = std::move(found->value());
+            FTotals = AlignTotals(hunks, FLeft.Size(), FRight.Size());
+            const bool any = !hunks.empty();
+            Model->SetHunks(std::move(hunks), FLeft.OpenInput(), FRight.OpenInput());
+            Totals->SetCaption(DiffListTotalsText(FTotals));
+            FCurrent = true;
+            SetBusy(false);
+            Status->SetCaption(
+                any ? QStringLiteral("行を選ぶと、左右のペインがその位置へ移ります。") : QString());
+            List->SetCurrentRow(0);
+        });
+}
+
+void TDiffListForm::FilesChanged()
+{
+    if (!FJob.Running() && !FCurrent) {
+        return;
+    }
+    FJob.Stop();
+    FPoll->stop();
+    FDone = nullptr;
+    Forget();
+    SetBusy(false);
+    Status->SetCaption(
+        QStringLiteral("ペインのファイルが変わりました。［更新］で一覧を作り直します。"));
+}
+
+void TDiffListForm::Forget()
+{
+    Model->Clear();
+    Totals->SetCaption(QString());
+    FCurrent = false;
+    FLeft = TDiffListSide();
+    FRight = TDiffListSide();
+    SetBusy(false);
+}
+
+void TDiffListForm::ChooseRow(int row)
+{
+    const std::vector<THunk>& hunks = Model->Hunks();
+    if (!FCurrent || row < 0 || static_cast<std::size_t>(row) >= hunks.size()) {
+        return;
+    }
+    const THunk& h = hunks[static_cast<std::size_t>(row)];
+    FForm.Navigator()->GoToAddresses(h.LeftPos, h.RightPos);
+}
+
+void TDiffListForm::StopClick()
+{
+    if (!FJob.Running()) {
+        return;
+    }
+    FJob.Stop();
+    FPoll->stop();
+    FDone = nullptr;
+    SetBusy(false);
+    Status->SetCaption(FTexts.Stopped);
+}
+
+void TDiffListForm::RunJob(const TJobTexts& texts, TBackgroundJob::TWork work,
+                           std::function<void()> done)
+{
+    FDone = std::move(done);
+    FTexts = texts;
+    ProgressBar1->SetMax(0);
+    ProgressBar1->SetPosition(0);
+    // The worker wakes the window as it ends; the timer only shows progress meanwhile.
+    FJob.Start(std::move(work), [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Application->Guard([this] { Poll(); }); }, Qt::QueuedConnection);
+    });
+    SetBusy(true);
+    Status->SetCaption(texts.Doing);
+    FPoll->start();
+}
+
+void TDiffListForm::Poll()
+{
+    if (!FJob.Running()) {
+        return; // the timer and the worker's wake-up both came for a run already ended
+    }
+    ProgressBar1->SetMax(FJob.Total());
+    ProgressBar1->SetPosition(FJob.Done());
+    ProgressBar1->Sync();
+    if (!FJob.Finished()) {
+        return;
+    }
+    FPoll->stop();
+    const std::function<void()> done = std::move(FDone);
+    FDone = nullptr;
+    SetBusy(false);
+    Status->SetCaption(QString());
+    try {
+        FJob.End(); // the work's failure goes to the error box from here
+        if (done) {
+            done();
+        }
+    } catch (...) {
+        Status->SetCaption(FTexts.Failed);
+        throw;
+    }
+}
+
+void TDiffListForm::SetBusy(bool busy)
+{
+    StopButton->setEnabled(busy);
+    RefreshButton->setEnabled(!busy);
+    for (TButton* b : {SaveTextButton, SaveCsvButton, SaveOffsetsButton, CopyButton}) {
+        b->setEnabled(!busy && FCurrent);
+    }
+    ProgressBar1->setVisible(busy);
+    if (!busy) {
+        ProgressBar1->SetPosition(0);
+        ProgressBar1->Sync();
+    }
+    // Escape stops the work while there is some, and closes the window otherwise.
+    SetCancelButton(busy ? StopButton : CloseButton);
+}

@@ -1,0 +1,110 @@
+#include "DiffListSide.h"
+
+#include "AlignFileInput.h"
+#include "BufStream.h"
+#include "DumpFormat.h"
+#include "Exception.h"
+#include "FileBytes.h"
+#include "PaneStore.h"
+
+namespace {
+
+// A file held in memory whose bytes are shared with every input made from its side.
+class TSharedMemoryInput final : public TAlignInput
+{
+public:
+    explicit TSharedMemoryInput(std::shared_ptr<const std::vector<std::uint8_t>> bytes)
+        : FBytes(std::move(bytes)), FInput(*FBytes)
+    {}
+    std::int64_t Size() const override { return FInput.Size(); }
+    std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override
+    {
+        return FInput.ReadAt(pos, dst, n);
+    }
+
+private:
+    std::shared_ptr<const std::vector<std::uint8_t>> FBytes;
+    TMemoryAlignInput FInput;
+};
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') {
+        return u - u'0';
+    }
+    return u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
+}
+
+// Appends the bytes of a dump line's text ("4D 5A 90 "); false when it is not one.
+bool ParseDumpLine(const QString& text, std::vector<std::uint8_t>& out)
+{
+    if (text.size() % kDumpCellChars != 0 || text.size() > kDumpLineChars) {
+        return false;
+    }
+    for (qsizetype at = 0; at < text.size(); at += kDumpCellChars) {
+        const int high = HexDigit(text[at]);
+        const int low = HexDigit(text[at + 1]);
+        if (high < 0 || low < 0 || text[at + 2] != u' ') {
+            return false;
+        }
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDiffListSide::Loaded(const TPaneStore& pane)
+{
+    return pane.File() != nullptr || pane.Count() > 0;
+}
+
+TDiffListSide TDiffListSide::OfPane(const TPaneStore& pane, const QString& which)
+{
+    TDiffListSide side;
+    if (const std::shared_ptr<TFileBytes>& file = pane.File()) {
+        side.FFile = file;
+        side.FSize = file->Size();
+        side.CheckUnchanged();
+        return side;
+    }
+    auto held = std::make_shared<std::vector<std::uint8_t>>();
+    for (std::int64_t i = 0; i < pane.Count(); ++i) {
+        if (const std::uint8_t* bytes = pane.DumpBytes(i)) {
+            held->insert(held->end(), bytes, bytes + kDumpBytesPerLine);
+        } else if (!ParseDumpLine(pane.Line(i), *held)) {
+            throw Exception(which +
+                            QStringLiteral("のペインは編集されているため、相違の一覧を作れません"));
+        }
+    }
+    side.FSize = static_cast<std::int64_t>(held->size());
+    side.FHeld = std::move(held);
+    return side;
+}
+
+void TDiffListSide::CheckUnchanged() const
+{
+    const std::shared_ptr<TFileBytes> file = FFile.lock();
+    if (FHeld || !file) {
+        return;
+    }
+    if (file->Changed() || file->Recheck()) {
+        throw Exception(QStringLiteral("ファイル %s は読み込んだ後で変更されました"),
+                        file->FileName());
+    }
+}
+
+std::unique_ptr<TAlignInput> TDiffListSide::OpenInput() const
+{
+    if (FHeld) {
+        return std::make_unique<TSharedMemoryInput>(FHeld);
+    }
+    const std::shared_ptr<TFileBytes> file = FFile.lock();
+    if (!file) {
+        throw Exception(QStringLiteral("ペインのファイルが閉じられました"));
+    }
+    auto input = std::make_unique<TFileAlignInput>(file->FileName(), &file->Stream());
+    input->LimitTo(FSize);
+    return input;
+}
