@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,10 @@ public:
     // are only ever read in order.
     std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
     {
-        const auto want = static_cast<size_t>(std::min<std::int64_t>(count, 1 << 30));
+        // A read that would end past the largest offset there is fails rather than finding
+        // the end of the file: a stream may stand anywhere up to that offset.
+        const std::int64_t room = std::numeric_limits<std::int64_t>::max() - pos;
+        const auto want = static_cast<size_t>(std::min<std::int64_t>({count, room, 1 << 30}));
         for (;;) {
             const ssize_t n = FInOrder ? ::read(FHandle, buffer, want)
                                        : ::pread(FHandle, buffer, want, static_cast<off_t>(pos));
