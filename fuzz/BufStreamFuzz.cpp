@@ -91,7 +91,11 @@ std::int64_t SeekTarget(TFuzzInput& in, std::int64_t size, std::int64_t pos)
     switch (in.Byte() % 8) {
     case 0: return in.Below(size + 17) - 8;
     case 1: return size - in.Below(17) + 8;
-    case 2: return pos + in.Below(65) - 32;
+    case 2: {
+        // A stream may stand anywhere up to the largest offset, so near it this saturates.
+        std::int64_t near = 0;
+        return __builtin_add_overflow(pos, in.Below(65) - 32, &near) ? kMax : near;
+    }
     case 3: return 0;
     case 4: return kMax - in.Below(4);
     case 5: return kMin + in.Below(4);
