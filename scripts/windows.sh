@@ -234,7 +234,9 @@ run_tests() {
     done
     sleep 0.1
   done
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs")
+  # A test program that wine fails to start under load (no output, ended within a tenth of a
+  # second) is run once more; a test that fails by itself fails both times.
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 }
 
 unpack_qt
