@@ -3,6 +3,7 @@
 // load an image from a device or a FIFO.
 #include "Application.h"
 #include "Exception.h"
+#include "Rescue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,11 +14,7 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -26,53 +23,6 @@
 #endif
 
 namespace {
-
-// Should a reader block on the FIFO anyway, a writer that opens and closes it after the
-// deadline gives that reader its end of file, so the test fails instead of hanging.
-class TFifoRescue
-{
-public:
-    explicit TFifoRescue(QByteArray fifo) : FFifo(std::move(fifo))
-    {
-        FThread = std::thread([this] {
-            std::unique_lock lock(FMutex);
-            if (FDone.wait_for(lock, std::chrono::seconds(30), [this] { return FFinished; })) {
-                return;
-            }
-            FRescued = true;
-#ifndef _WIN32
-            while (!FFinished) {
-                const int fd = ::open(FFifo.constData(), O_WRONLY | O_NONBLOCK);
-                if (fd >= 0) {
-                    ::close(fd);
-                }
-                FDone.wait_for(lock, std::chrono::milliseconds(50));
-            }
-#endif
-        });
-    }
-    ~TFifoRescue()
-    {
-        {
-            std::lock_guard lock(FMutex);
-            FFinished = true;
-        }
-        FDone.notify_all();
-        FThread.join();
-    }
-    bool Rescued() const
-    {
-        return FRescued;
-    }
-
-private:
-    QByteArray FFifo;
-    std::mutex FMutex;
-    std::condition_variable FDone;
-    bool FFinished = false;
-    std::atomic<bool> FRescued = false;
-    std::thread FThread;
-};
 
 struct TSeenBox
 {
@@ -117,7 +67,21 @@ TEST(PlainText, ErrorBoxAndToolTipsShowMarkupLikeNamesLiterallyAndReturn)
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 #endif
-    TFifoRescue rescue(QFile::encodeName(fifo));
+    // Should a reader block on the FIFO anyway, a writer that opens and closes it after the
+    // deadline gives that reader its end of file.
+    TRescue rescue(std::chrono::seconds(30), [name = QFile::encodeName(fifo)](TRescue& r) {
+#ifndef _WIN32
+        do {
+            const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        } while (!r.WaitFinished(std::chrono::milliseconds(50)));
+#else
+        (void)r;
+        (void)name;
+#endif
+    });
 
     const QString names[] = {
         QStringLiteral("<h1>x</h1>"),

@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "FormsFixture.h"
 #include "QtTestMain.h"
+#include "Rescue.h"
 #include "RichEdit.h"
 #include "TestFiles.h"
 
@@ -14,13 +15,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -32,49 +29,6 @@ namespace {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
 
 using namespace std::chrono_literals;
-
-// Ends the file system if the load has not returned in time: its stuck read then fails,
-// the load returns, and the test fails instead of hanging.
-class TRescue
-{
-public:
-    TRescue(QString mount, qint64 server) : FMount(std::move(mount)), FServer(server)
-    {
-        FThread = std::thread([this] {
-            std::unique_lock lock(FLock);
-            if (FDone.wait_for(lock, 60s, [this] { return FFinished; })) {
-                return;
-            }
-            FRescued = true;
-            const QByteArray command =
-                "fusermount3 -u -z '" + QFile::encodeName(FMount) + "' 2>/dev/null";
-            [[maybe_unused]] const int unmounted = std::system(command.constData());
-            ::kill(static_cast<pid_t>(FServer), SIGKILL);
-        });
-    }
-    ~TRescue() { Finish(); }
-    void Finish()
-    {
-        {
-            const std::lock_guard lock(FLock);
-            FFinished = true;
-        }
-        FDone.notify_all();
-        if (FThread.joinable()) {
-            FThread.join();
-        }
-    }
-    bool Rescued() const { return FRescued; }
-
-private:
-    QString FMount;
-    qint64 FServer;
-    std::mutex FLock;
-    std::condition_variable FDone;
-    bool FFinished = false;
-    std::atomic<bool> FRescued = false;
-    std::thread FThread;
-};
 
 // The file system, ended last: unmounted (lazily, since a read still uses it), then
 // killed, which makes the stuck read fail at last.
@@ -171,7 +125,14 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
         }
     });
     {
-        TRescue rescue(mount, fs->Server());
+        // Ends the file system if the load has not returned in time: its stuck read then
+        // fails, the load returns, and the test fails instead of hanging.
+        TRescue rescue(60s, [mount, server = fs->Server()](TRescue&) {
+            const QByteArray command =
+                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
+            [[maybe_unused]] const int unmounted = std::system(command.constData());
+            ::kill(static_cast<pid_t>(server), SIGKILL);
+        });
         Application->Guard([&] { Form1->FileOpen(path, 1); });
         rescue.Finish();
         ASSERT_FALSE(rescue.Rescued()) << "the load waited for the stuck read";
