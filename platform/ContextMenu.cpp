@@ -34,13 +34,22 @@ QAction* TContextMenu::AddCheck(const QString& text, bool checked, std::function
     return action;
 }
 
+void TContextMenu::AddCommands(const std::vector<TCommand>& commands)
+{
+    for (const TCommand& c : commands) {
+        if (c.Text.isEmpty()) {
+            addSeparator();
+        } else {
+            AddCommand(c.Text, c.Keys.value(0), c.Enabled, c.Run);
+        }
+    }
+}
+
 void TContextMenu::AddUndoCommands(TTextView* view)
 {
-    AddCommand(QStringLiteral("元に戻す(&U)"), QKeySequence(Qt::CTRL | Qt::Key_Z), view->CanUndo(),
-               [view] { view->Undo(); });
-    AddCommand(QStringLiteral("やり直し(&R)"), QKeySequence(Qt::CTRL | Qt::Key_Y), view->CanRedo(),
-               [view] { view->Redo(); });
-    addSeparator();
+    AddCommands({{QStringLiteral("元に戻す(&U)"), UndoKeys(), view->CanUndo(), [view] { view->Undo(); }},
+                 {QStringLiteral("やり直し(&R)"), RedoKeys(), view->CanRedo(), [view] { view->Redo(); }},
+                 {}});
 }
 
 void TContextMenu::AddEditCommands(TTextView* view)

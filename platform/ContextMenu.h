@@ -6,6 +6,8 @@
 // inside Application->Guard.
 #pragma once
 
+#include "Command.h"
+
 #include <QKeySequence>
 #include <QMenu>
 #include <functional>
@@ -19,6 +21,8 @@ public:
 
     QAction* AddCommand(const QString& text, const QKeySequence& keys, bool enabled,
                         std::function<void()> run);
+    // The commands in their order; one with no text is a separator.
+    void AddCommands(const std::vector<TCommand>& commands);
     QAction* AddCheck(const QString& text, bool checked, std::function<void(bool)> run);
     // 元に戻す and やり直し for the view, then a separator: the first entries of its menu.
     void AddUndoCommands(TTextView* view);

@@ -1,5 +1,6 @@
 #include "TextEditor.h"
 
+#include "Command.h"
 #include "Exception.h"
 
 #include <QClipboard>
@@ -27,25 +28,14 @@ bool HasBreak(const QString& text)
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-Qt::KeyboardModifiers Modifiers(const QKeyEvent& e)
-{
-    return e.modifiers() &
-           (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-}
-
-// Ctrl+Z everywhere, and whatever else the platform calls undo.
 bool IsUndoKey(const QKeyEvent& e)
 {
-    return (e.key() == Qt::Key_Z && Modifiers(e) == Qt::ControlModifier) ||
-           e.matches(QKeySequence::Undo);
+    return IsKeyOf(UndoKeys(), e);
 }
 
-// Both of the usual redo keys on every platform: Ctrl+Y and Ctrl+Shift+Z.
 bool IsRedoKey(const QKeyEvent& e)
 {
-    return (e.key() == Qt::Key_Y && Modifiers(e) == Qt::ControlModifier) ||
-           (e.key() == Qt::Key_Z && Modifiers(e) == (Qt::ControlModifier | Qt::ShiftModifier)) ||
-           e.matches(QKeySequence::Redo);
+    return IsKeyOf(RedoKeys(), e);
 }
 } // namespace
 

@@ -91,29 +91,33 @@ TDiffNavigator::~TDiffNavigator()
     delete FDialog.data();
 }
 
+std::vector<TCommand> TDiffNavigator::Commands()
+{
+    const bool any = !FForm.DiffIndex.Empty();
+    const bool dump = FForm.RichEdit1->Store().Count() > 0 || FForm.RichEdit2->Store().Count() > 0;
+    return {
+        {QStringLiteral("次の相違へ(&N)"),
+         {QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Down)},
+         any,
+         [this] { NextDifference(); }},
+        {QStringLiteral("前の相違へ(&B)"),
+         {QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Up)},
+         any,
+         [this] { PreviousDifference(); }},
+        {QStringLiteral("アドレスへ移動(&G)..."),
+         {QKeySequence(Qt::CTRL | Qt::Key_G)},
+         dump,
+         [this] { AskAddress(); }},
+        {QStringLiteral("相違の一覧(&L)..."),
+         {QKeySequence(Qt::CTRL | Qt::Key_L)},
+         dump,
+         [this] { FForm.ShowDiffList(); }},
+    };
+}
+
 bool TDiffNavigator::Key(const QKeyEvent& key)
 {
-    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                          Qt::AltModifier | Qt::MetaModifier);
-    if ((key.key() == Qt::Key_F6 && mods == Qt::NoModifier) ||
-        (key.key() == Qt::Key_Down && mods == Qt::AltModifier)) {
-        NextDifference();
-        return true;
-    }
-    if ((key.key() == Qt::Key_F6 && mods == Qt::ShiftModifier) ||
-        (key.key() == Qt::Key_Up && mods == Qt::AltModifier)) {
-        PreviousDifference();
-        return true;
-    }
-    if (key.key() == Qt::Key_G && mods == Qt::ControlModifier) {
-        AskAddress();
-        return true;
-    }
-    if (key.key() == Qt::Key_L && mods == Qt::ControlModifier) {
-        FForm.ShowDiffList();
-        return true;
-    }
-    return false;
+    return RunCommandKey(Commands(), key);
 }
 
 std::int64_t TDiffNavigator::StartLine(bool forward)
@@ -366,16 +370,7 @@ TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
 {
     auto* menu = new TContextMenu(view);
     menu->AddUndoCommands(view);
-    const bool any = !FForm.DiffIndex.Empty();
-    const bool dump = FForm.RichEdit1->Store().Count() > 0 || FForm.RichEdit2->Store().Count() > 0;
-    menu->AddCommand(QStringLiteral("次の相違へ(&N)"), QKeySequence(Qt::Key_F6), any,
-                     [this] { NextDifference(); });
-    menu->AddCommand(QStringLiteral("前の相違へ(&B)"), QKeySequence(Qt::SHIFT | Qt::Key_F6), any,
-                     [this] { PreviousDifference(); });
-    menu->AddCommand(QStringLiteral("アドレスへ移動(&G)..."), QKeySequence(Qt::CTRL | Qt::Key_G),
-                     dump, [this] { AskAddress(); });
-    menu->AddCommand(QStringLiteral("相違の一覧(&L)..."), QKeySequence(Qt::CTRL | Qt::Key_L), dump,
-                     [this] { FForm.ShowDiffList(); });
+    menu->AddCommands(Commands());
     if (view != FForm.Logmemo) {
         menu->addSeparator();
         menu->AddCheck(QStringLiteral("スクロールを同期する(&S)"), FSync,

@@ -24,6 +24,7 @@
 #include <vector>
 
 class QKeyEvent;
+struct TCommand;
 class TContextMenu;
 class TForm1;
 class TInputDialog;
@@ -77,6 +78,8 @@ public:
     TContextMenu* BuildMenu(TTextView* view);
 
 private:
+    // The commands of the panes and the log, for their keys and their menus alike.
+    std::vector<TCommand> Commands();
     bool Key(const QKeyEvent& key);
     void Step(bool forward);
     void Notice(const QString& text);
