@@ -6,10 +6,11 @@
 // as two characters.
 //
 // The comparator selects and colours up to 16 times a line over tens of millions of
-// lines, so SetSelStart, SetSelLength and SetSelColor cost O(log n) at most: the
-// selection is kept as positions and turned into rows only when the view needs it (to
-// paint, or on the user's next key or click), and nothing repaints or scrolls on the
-// spot. Colouring does not scroll the pane to the coloured text.
+// lines, so SetSelStart and SetSelLength cost O(log n): the selection is kept as
+// positions and turned into rows only when the view needs it (to paint, or on the
+// user's next key or click), and nothing repaints or scrolls on the spot. SetSelColor
+// costs O(log n) for each row it colours, except that a stretch of whole dump lines in
+// one colour is set at once. Colouring does not scroll the pane to the coloured text.
 //
 // Has no signals or slots of its own, so it needs no meta-object beyond TTextView's.
 #pragma once

@@ -279,7 +279,7 @@ void TForm1::N6Click()
     RichEdit2->Clear();
     RichEdit1->setAccessibleDescription(QString());
     RichEdit2->setAccessibleDescription(QString());
-    MainMenu1->Items(1)->Items(0)->SetEnabled(false);
+    N4->SetEnabled(false);
     Label1->SetCaption(kDropPrompt);
     Label2->SetCaption(kDropPrompt);
     StatusBar1->SetPanelText(0, QStringLiteral("ファイルがリセットされました"));
