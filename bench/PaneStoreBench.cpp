@@ -66,7 +66,7 @@ TPaneStore& Loaded(std::int64_t fileBytes)
 
 void Uncolour(TPaneStore& store)
 {
-    store.SetColor(0, store.TextLength(), clDefault);
+    store.SetColour(0, store.TextLength(), clDefault);
 }
 
 void BM_AddDump(benchmark::State& state)
@@ -110,7 +110,7 @@ void BM_ColourBlue(benchmark::State& state)
     std::int64_t colours = 0;
     for (auto _ : state) {
         for (std::int64_t i = 0; i < store.Count(); ++i) {
-            store.SetColor(50 * i, 48, clBlue);
+            store.SetColour(50 * i, 48, clBlue);
         }
         colours = store.MemoryUsage() - before;
         state.PauseTiming();
@@ -133,7 +133,7 @@ void BM_ColourMasks(benchmark::State& state)
         for (std::int64_t i = 0; i < store.Count(); ++i) {
             // A mask of its own for nearly every line: the line number's bits.
             for (int j = 0; j < 16; ++j) {
-                store.SetColor(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
+                store.SetColour(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
             }
         }
         colours = store.MemoryUsage() - before;
@@ -158,11 +158,11 @@ void BM_TypeOneChar(benchmark::State& state)
     Uncolour(store);
     for (std::int64_t i = 0; i < store.Count() && state.range(1) > 0; ++i) {
         if (state.range(1) == 1) {
-            store.SetColor(50 * i, 48, clBlue);
+            store.SetColour(50 * i, 48, clBlue);
             continue;
         }
         for (int j = 0; j < 16; ++j) {
-            store.SetColor(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
+            store.SetColour(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
         }
     }
     std::int64_t row = store.Count() / 2;

@@ -43,6 +43,16 @@ struct TLinePair
     {
         return Texts ? Cell(LeftText, j) == Cell(RightText, j) : LeftBytes[j] == RightBytes[j];
     }
+    // The colours of the right line's cells: blue where the cells agree, red where they
+    // differ.
+    TCellMask CellColours() const
+    {
+        TCellMask mask;
+        for (int j = 0; j < kDumpBytesPerLine; ++j) {
+            mask.Set(j, j + 1, CellEqual(j) ? clBlue : clRed);
+        }
+        return mask;
+    }
 };
 } // namespace
 
@@ -87,7 +97,7 @@ void TDumpComparer::Colour(std::int64_t start, std::int64_t length, TColor colou
     const std::int64_t total = FRight.TextLength();
     FSelStart = std::clamp<std::int64_t>(start, 0, total);
     FSelLength = std::clamp<std::int64_t>(length, 0, total - FSelStart);
-    FRight.SetColor(FSelStart, FSelLength, colour);
+    FRight.SetColour(FSelStart, FSelLength, colour);
 }
 
 void TDumpComparer::CompareLine(std::int64_t i)
@@ -95,7 +105,8 @@ void TDumpComparer::CompareLine(std::int64_t i)
     const TLinePair pair(FLeft, FRight, i);
     const std::int64_t at = kDumpLineStride * i;
     // Row i is where its cells are taken to be, and holds them all: one mask says it.
-    const bool inPlace = FRight.RowLength(i) == kDumpLineChars && FRight.PositionOf({i, 0}) == at;
+    const bool inPlace =
+        FRight.RowLength(i) == kDumpLineChars && FRight.PositionOfRowColumn({i, 0}) == at;
     if (pair.Equal()) {
         if (inPlace) {
             FRight.SetCellMask(i, TCellMask::Whole(clBlue));
@@ -114,18 +125,15 @@ void TDumpComparer::CompareLine(std::int64_t i)
     }
     FIndex.Record(i);
     FMatch = false;
+    const TCellMask cells = pair.CellColours();
     if (inPlace) {
-        TCellMask mask;
-        for (int j = 0; j < kDumpBytesPerLine; ++j) {
-            mask.Set(j, j + 1, pair.CellEqual(j) ? clBlue : clRed);
-        }
-        FRight.SetCellMask(i, mask);
+        FRight.SetCellMask(i, cells);
         FSelStart = at + kDumpCellChars * (kDumpBytesPerLine - 1);
         FSelLength = kDumpCellChars;
         return;
     }
     for (int j = 0; j < kDumpBytesPerLine; ++j) {
-        Colour(at + kDumpCellChars * j, kDumpCellChars, pair.CellEqual(j) ? clBlue : clRed);
+        Colour(at + kDumpCellChars * j, kDumpCellChars, cells.Cell(j));
     }
 }
 
@@ -147,7 +155,7 @@ void TDumpComparer::AgreeingLines(std::int64_t i, std::int64_t count)
 // colouring them one by one would.
 std::int64_t TDumpComparer::AgreeingRun(std::int64_t i, std::int64_t most) const
 {
-    if (most <= 0 || FRight.PositionOf({i, 0}) != kDumpLineStride * i) {
+    if (most <= 0 || FRight.PositionOfRowColumn({i, 0}) != kDumpLineStride * i) {
         return 0;
     }
     std::int64_t done = 0;

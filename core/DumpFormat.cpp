@@ -24,9 +24,10 @@ void AppendAddress(QString& out, std::uint64_t v)
 void WriteDumpCells(char16_t* out, const std::uint8_t* bytes, int n)
 {
     for (int i = 0; i < n; ++i) {
-        out[3 * i] = kHex[bytes[i] >> 4];
-        out[3 * i + 1] = kHex[bytes[i] & 0xF];
-        out[3 * i + 2] = u' ';
+        char16_t* cell = out + kDumpCellChars * i;
+        cell[0] = kHex[bytes[i] >> 4];
+        cell[1] = kHex[bytes[i] & 0xF];
+        cell[2] = u' ';
     }
 }
 
@@ -37,7 +38,7 @@ QString UnreadableDumpText()
 
 QString DumpText(const std::uint8_t* bytes, int n)
 {
-    QString s(3 * n, Qt::Uninitialized);
+    QString s(kDumpCellChars * n, Qt::Uninitialized);
     WriteDumpCells(reinterpret_cast<char16_t*>(s.data()), bytes, n);
     return s;
 }
@@ -53,11 +54,11 @@ QString AddressRange(std::int64_t line)
 {
     // Line numbers are never negative; the unsigned arithmetic keeps the end address
     // of the very last possible line exact instead of overflowing.
-    const auto start = static_cast<std::uint64_t>(line) * 16u;
+    const auto start = static_cast<std::uint64_t>(line) * kDumpBytesPerLine;
     QString out;
     out.reserve(13);
     AppendAddress(out, start);
     out += QLatin1Char('-');
-    AppendAddress(out, start + 16u);
+    AppendAddress(out, start + kDumpBytesPerLine);
     return out;
 }

@@ -46,6 +46,22 @@ struct TCellMask
             Bits |= cells << kBlueShift;
         }
     }
+    // Gives the characters [start, end) of a row of `length` characters (0 <= start <=
+    // end <= length) the colour `colour` when the mask can say it: the colour fits, the
+    // range starts where a cell starts, lies inside the 16 cells and ends where a cell
+    // ends or where the row does (a short last row may end inside its last cell).
+    // Returns false, leaving the mask as it was, when it cannot.
+    constexpr bool SetSpan(std::int64_t start, std::int64_t end, std::int64_t length,
+                           TColor colour) noexcept
+    {
+        const bool cells = Fits(colour) && start % kDumpCellChars == 0 && end <= kDumpLineChars &&
+                           (end % kDumpCellChars == 0 || end == length);
+        if (cells) {
+            Set(static_cast<int>(start / kDumpCellChars),
+                static_cast<int>((end + kDumpCellChars - 1) / kDumpCellChars), colour);
+        }
+        return cells;
+    }
     constexpr TColor Cell(int j) const noexcept
     {
         if ((Bits >> j & 1u) != 0) {
@@ -57,7 +73,7 @@ struct TCellMask
     friend bool operator==(TCellMask, TCellMask) = default;
 
 private:
-    static constexpr int kBlueShift = 16;
+    static constexpr int kBlueShift = kDumpBytesPerLine;
 };
 
 // The dump text of n bytes (0 to 16): "4D 5A 90 00 " for 4D 5A 90 00.

@@ -12,17 +12,11 @@ TLineColours::TState TLineColours::FromSpans(std::vector<TColourSpan> spans, std
     TState state;
     TCellMask mask;
     for (const TColourSpan& s : spans) {
-        const std::int64_t end = s.Start + s.Length;
-        const bool cells = (s.Color == clRed || s.Color == clBlue) &&
-                           s.Start % kDumpCellChars == 0 && end <= kDumpLineChars &&
-                           (end % kDumpCellChars == 0 || end == length);
-        if (!cells) {
+        if (!mask.SetSpan(s.Start, s.Start + s.Length, length, s.Color)) {
             state.IsMask = false;
             state.Spans = std::move(spans);
             return state;
         }
-        mask.Set(static_cast<int>(s.Start / kDumpCellChars),
-                 static_cast<int>((end + kDumpCellChars - 1) / kDumpCellChars), s.Color);
     }
     state.Mask = mask.Bits;
     return state;
@@ -34,16 +28,9 @@ void TLineColours::MaskSpans(std::uint32_t mask, std::int64_t length, std::vecto
     const TCellMask cells{mask};
     for (int j = 0; j < kDumpBytesPerLine && j * kDumpCellChars < length && mask != 0; ++j) {
         const TColor c = cells.Cell(j);
-        if (c == clDefault) {
-            continue;
-        }
-        const std::int64_t start = j * kDumpCellChars;
-        const std::int64_t len = std::min<std::int64_t>(kDumpCellChars, length - start);
-        if (!out.empty() && out.back().Color == c &&
-            out.back().Start + out.back().Length == start) {
-            out.back().Length += len;
-        } else {
-            out.push_back({start, len, c});
+        if (c != clDefault) {
+            const std::int64_t start = j * kDumpCellChars;
+            AppendSpan(out, {start, std::min<std::int64_t>(kDumpCellChars, length - start), c});
         }
     }
 }
@@ -82,6 +69,32 @@ void TLineColours::Spans(std::int64_t row, std::int64_t length, std::vector<TCol
         }
         out.push_back({s.Start, std::min(s.Length, length - s.Start), s.Color});
     }
+}
+
+std::int64_t TLineColours::FirstColumnIn(std::int64_t row, TColor colour, std::int64_t length) const
+{
+    if (colour == clDefault) {
+        return -1;
+    }
+    std::uint32_t mask = 0;
+    if (MaskOf(row, mask)) {
+        const TCellMask cells{mask};
+        for (int j = 0; j < kDumpBytesPerLine && j * kDumpCellChars < length && mask != 0; ++j) {
+            if (cells.Cell(j) == colour) {
+                return j * kDumpCellChars;
+            }
+        }
+        return -1;
+    }
+    for (const TColourSpan& s : FRuns[Find(row)].Spans) {
+        if (s.Start >= length) {
+            break;
+        }
+        if (s.Color == colour) {
+            return s.Start;
+        }
+    }
+    return -1;
 }
 
 TColor TLineColours::ColourAt(std::int64_t row, std::int64_t column, std::int64_t length) const
@@ -358,12 +371,7 @@ std::vector<TLineColours::TRun> TLineColours::Splice(std::int64_t row, std::int6
         FRuns.erase(FRuns.begin() + static_cast<std::ptrdiff_t>(first));
     }
     // Runs before the splice keep their places; only those from it on move.
-    const std::size_t from = first > 0 ? first - 1 : 0;
-    std::int64_t next = first > 0 && from < FRuns.size() ? FRuns[from].First : 0;
-    for (std::size_t i = from; i < FRuns.size(); ++i) {
-        FRuns[i].First = next;
-        next += FRuns[i].Count;
-    }
+    RenumberFrom<&TRun::First, &TRun::Count>(FRuns, first);
     while (!FRuns.empty() && FRuns.back().Kind == TKind::Uniform && FRuns.back().Value == 0) {
         FRuns.pop_back();
     }

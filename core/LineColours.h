@@ -45,6 +45,9 @@ public:
     bool MaskOf(std::int64_t row, std::uint32_t& mask) const;
     // The coloured spans of a row of `length` characters.
     void Spans(std::int64_t row, std::int64_t length, std::vector<TColourSpan>& out) const;
+    // The first column of a row of `length` characters in `colour`, or -1 when none
+    // is (always for clDefault). Reads a row's mask directly, without making spans.
+    std::int64_t FirstColumnIn(std::int64_t row, TColor colour, std::int64_t length) const;
     // The colour of one character of a row of `length` characters.
     TColor ColourAt(std::int64_t row, std::int64_t column, std::int64_t length) const;
 

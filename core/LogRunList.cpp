@@ -1,5 +1,7 @@
 #include "LogRunList.h"
 
+#include "RangeLookup.h"
+
 #include <algorithm>
 #include <cassert>
 #include <iterator>
@@ -288,12 +290,7 @@ void TLogRunList::Repack(std::size_t k)
 
 void TLogRunList::Renumber(std::size_t first)
 {
-    std::int64_t row = first == 0 ? 0 : FBlocks[first - 1]->FirstRow + FBlocks[first - 1]->Rows;
-    for (std::size_t i = first; i < FBlocks.size(); ++i) {
-        FBlocks[i]->FirstRow = row;
-        row += FBlocks[i]->Rows;
-    }
-    FRows = row;
+    FRows = RenumberFrom<&TBlock::FirstRow, &TBlock::Rows>(FBlocks, first);
 }
 
 std::int64_t TLogRunList::MemoryUsage() const

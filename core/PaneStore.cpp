@@ -13,6 +13,13 @@ struct TPaneStore::TImpl
     TPaneText Text;
     TLineColours Colours;
     std::int64_t Limit = kDefaultTextLimit;
+
+    // Whether the text limit lets an edit in.
+    bool Allows(const TEdit& e) const;
+    // The colours of the rows that an edit puts in: the characters kept on the first and
+    // the last row keep their colours, moved to where they now stand; the inserted ones
+    // have none.
+    std::vector<TLineColours::TState> EditedColours(const TEdit& e) const;
 };
 
 class TPaneStore::TCut : public TRowCut
@@ -39,20 +46,6 @@ namespace {
     throw EOutOfResources(QStringLiteral("RichEdit での行の挿入エラー"));
 }
 
-// Appends a span, joining it to the last one when they meet in the same colour.
-void PushSpan(std::vector<TColourSpan>& spans, TColourSpan s)
-{
-    if (s.Length <= 0) {
-        return;
-    }
-    if (!spans.empty() && spans.back().Color == s.Color &&
-        spans.back().Start + spans.back().Length == s.Start) {
-        spans.back().Length += s.Length;
-    } else {
-        spans.push_back(s);
-    }
-}
-
 // Gives the columns [c0, c1) of a row's spans the colour `colour` (clDefault removes
 // any colour there).
 void Paint(std::vector<TColourSpan>& spans, std::int64_t c0, std::int64_t c1, TColor colour)
@@ -63,27 +56,27 @@ void Paint(std::vector<TColourSpan>& spans, std::int64_t c0, std::int64_t c1, TC
     auto place = [&] {
         placed = true;
         if (colour != clDefault) {
-            PushSpan(out, {c0, c1 - c0, colour});
+            AppendSpan(out, {c0, c1 - c0, colour});
         }
     };
     for (const TColourSpan& s : spans) {
         const std::int64_t end = s.Start + s.Length;
         if (end <= c0) {
-            PushSpan(out, s);
+            AppendSpan(out, s);
             continue;
         }
         if (s.Start >= c1) {
             if (!placed) {
                 place();
             }
-            PushSpan(out, s);
+            AppendSpan(out, s);
             continue;
         }
-        PushSpan(out, {s.Start, c0 - s.Start, s.Color});
+        AppendSpan(out, {s.Start, c0 - s.Start, s.Color});
         if (!placed) {
             place();
         }
-        PushSpan(out, {c1, end - c1, s.Color});
+        AppendSpan(out, {c1, end - c1, s.Color});
     }
     if (!placed) {
         place();
@@ -206,18 +199,18 @@ std::int64_t TPaneStore::TextLength() const
     return FImpl->Text.Length();
 }
 
-std::int64_t TPaneStore::PositionOf(TTextPos p) const
+std::int64_t TPaneStore::PositionOfRowColumn(TTextPos p) const
 {
     p = Clamp(p);
     return FImpl->Text.RowStart(p.Row) + p.Column;
 }
 
-TTextPos TPaneStore::PosOf(std::int64_t position) const
+TTextPos TPaneStore::RowColumnOfPosition(std::int64_t position) const
 {
-    return FImpl->Text.PosOf(std::clamp<std::int64_t>(position, 0, TextLength()));
+    return FImpl->Text.RowColumnOfPosition(std::clamp<std::int64_t>(position, 0, TextLength()));
 }
 
-void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor colour)
+void TPaneStore::SetColour(std::int64_t start, std::int64_t length, TColor colour)
 {
     const TPaneText& t = FImpl->Text;
     TLineColours& colours = FImpl->Colours;
@@ -229,7 +222,7 @@ void TPaneStore::SetColor(std::int64_t start, std::int64_t length, TColor colour
     const std::int64_t end = length > total - start ? total : start + length;
     const bool maskable = TCellMask::Fits(colour);
 
-    std::int64_t row = t.PosOf(start).Row;
+    std::int64_t row = t.RowColumnOfPosition(start).Row;
     std::int64_t rowStart = t.RowStart(row);
     while (row <= t.LineCount() && rowStart < end) {
         const std::int64_t len = t.RowLength(row);
@@ -260,12 +253,8 @@ void TPaneStore::ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, 
 {
     TLineColours& colours = FImpl->Colours;
     TCellMask mask;
-    const bool cells = c0 % kDumpCellChars == 0 && c1 <= kDumpLineChars &&
-                       (c1 % kDumpCellChars == 0 || c1 == len) && TCellMask::Fits(colour);
-    if (cells && colours.MaskOf(row, mask.Bits)) {
+    if (colours.MaskOf(row, mask.Bits) && mask.SetSpan(c0, c1, len, colour)) {
         // Whole cells in red or blue on a row kept as a mask: the comparator's case.
-        mask.Set(static_cast<int>(c0 / kDumpCellChars),
-                 static_cast<int>((c1 + kDumpCellChars - 1) / kDumpCellChars), colour);
         colours.SetMask(row, mask.Bits);
         return;
     }
@@ -275,15 +264,23 @@ void TPaneStore::ColourRow(std::int64_t row, std::int64_t len, std::int64_t c0, 
     colours.SetState(row, TLineColours::FromSpans(std::move(spans), len));
 }
 
-TColor TPaneStore::ColorAt(std::int64_t position) const
+TColor TPaneStore::ColourAt(std::int64_t position) const
 {
     const TPaneText& t = FImpl->Text;
     if (position < 0 || position >= t.Length()) {
         return clDefault;
     }
-    const TTextPos p = t.PosOf(position);
+    const TTextPos p = t.RowColumnOfPosition(position);
     const std::int64_t column = position - t.RowStart(p.Row);
     return FImpl->Colours.ColourAt(p.Row, column, t.RowLength(p.Row));
+}
+
+std::int64_t TPaneStore::FirstColumnIn(std::int64_t row, TColor colour) const
+{
+    if (row < 0 || row >= RowCount()) {
+        return -1;
+    }
+    return FImpl->Colours.FirstColumnIn(row, colour, FImpl->Text.RowLength(row));
 }
 
 const std::uint8_t* TPaneStore::DumpBytes(std::int64_t i) const
@@ -348,53 +345,18 @@ void TPaneStore::ReplaceKept(TTextPos from, TTextPos to, const QString& text, TK
 
 TTextPos TPaneStore::Edit(TTextPos from, TTextPos to, const QString& text, TKeptEdit* kept)
 {
-    TPaneText& t = FImpl->Text;
     TEdit e = BeginEdit(from, to, text);
     if (kept != nullptr) {
         *kept = TKeptEdit();
         kept->From = kept->After = e.From;
         kept->To = e.To;
     }
-    const std::int64_t removed =
-        (t.RowStart(e.To.Row) + e.To.Column) - (t.RowStart(e.From.Row) + e.From.Column);
-    // An edit that does not grow the text is always allowed, so that a text over a
-    // lowered limit can still be cut down.
-    if (e.Inserted > removed && e.Inserted - removed > FImpl->Limit - t.Length()) {
+    if (!FImpl->Allows(e) || !e.Changes()) {
         return e.From;
     }
-    if (!e.Changes()) {
-        return e.From;
-    }
-
-    // The characters kept on the first and the last row keep their colours, moved to
-    // where they now stand; the inserted ones have none.
-    std::vector<TColourSpan> firstSpans;
-    std::vector<TColourSpan> lastSpans;
-    FImpl->Colours.Spans(e.From.Row, t.RowLength(e.From.Row), firstSpans);
-    FImpl->Colours.Spans(e.To.Row, t.RowLength(e.To.Row), lastSpans);
-    std::vector<TColourSpan> head;
-    for (const TColourSpan& s : firstSpans) {
-        PushSpan(head, {s.Start, std::min(s.Start + s.Length, e.From.Column) - s.Start, s.Color});
-    }
-    std::vector<TColourSpan> tail;
-    const std::int64_t shift = e.After.Column - e.To.Column;
-    for (const TColourSpan& s : lastSpans) {
-        const std::int64_t s0 = std::max(s.Start, e.To.Column);
-        PushSpan(tail, {s0 + shift, s.Start + s.Length - s0, s.Color});
-    }
-
-    std::vector<TLineColours::TState> states(e.Rows.size());
-    if (e.Rows.size() == 1) {
-        for (const TColourSpan& s : tail) {
-            PushSpan(head, s);
-        }
-        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
-    } else {
-        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
-        states.back() = TLineColours::FromSpans(std::move(tail), e.Rows.back().size());
-    }
+    const std::vector<TLineColours::TState> states = FImpl->EditedColours(e);
     const auto newRows = static_cast<std::int64_t>(e.Rows.size());
-    TPaneText::TRows textOut = t.ReplaceRows(e.From.Row, e.To.Row, std::move(e.Rows));
+    TPaneText::TRows textOut = FImpl->Text.ReplaceRows(e.From.Row, e.To.Row, std::move(e.Rows));
     TLineColours::TRows coloursOut =
         FImpl->Colours.ReplaceRows(e.From.Row, e.To.Row - e.From.Row + 1, states);
     if (kept != nullptr) {
@@ -407,6 +369,45 @@ TTextPos TPaneStore::Edit(TTextPos from, TTextPos to, const QString& text, TKept
     }
     Touch();
     return e.After;
+}
+
+bool TPaneStore::TImpl::Allows(const TEdit& e) const
+{
+    const std::int64_t removed =
+        (Text.RowStart(e.To.Row) + e.To.Column) - (Text.RowStart(e.From.Row) + e.From.Column);
+    // An edit that does not grow the text is always allowed, so that a text over a
+    // lowered limit can still be cut down.
+    return e.Inserted <= removed || e.Inserted - removed <= Limit - Text.Length();
+}
+
+std::vector<TLineColours::TState> TPaneStore::TImpl::EditedColours(const TEdit& e) const
+{
+    std::vector<TColourSpan> firstSpans;
+    std::vector<TColourSpan> lastSpans;
+    Colours.Spans(e.From.Row, Text.RowLength(e.From.Row), firstSpans);
+    Colours.Spans(e.To.Row, Text.RowLength(e.To.Row), lastSpans);
+    std::vector<TColourSpan> head;
+    for (const TColourSpan& s : firstSpans) {
+        AppendSpan(head, {s.Start, std::min(s.Start + s.Length, e.From.Column) - s.Start, s.Color});
+    }
+    std::vector<TColourSpan> tail;
+    const std::int64_t shift = e.After.Column - e.To.Column;
+    for (const TColourSpan& s : lastSpans) {
+        const std::int64_t s0 = std::max(s.Start, e.To.Column);
+        AppendSpan(tail, {s0 + shift, s.Start + s.Length - s0, s.Color});
+    }
+
+    std::vector<TLineColours::TState> states(e.Rows.size());
+    if (e.Rows.size() == 1) {
+        for (const TColourSpan& s : tail) {
+            AppendSpan(head, s);
+        }
+        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
+    } else {
+        states.front() = TLineColours::FromSpans(std::move(head), e.Rows.front().size());
+        states.back() = TLineColours::FromSpans(std::move(tail), e.Rows.back().size());
+    }
+    return states;
 }
 
 std::unique_ptr<TRowCut> TPaneStore::SwapRows(std::int64_t first, std::int64_t count,

@@ -77,22 +77,25 @@ public:
 
     // --- Character positions ---
     std::int64_t TextLength() const;
-    // The position of (row, column), both clamped.
-    std::int64_t PositionOf(TTextPos p) const;
+    // The character position of (row, column), both clamped.
+    std::int64_t PositionOfRowColumn(TTextPos p) const;
     // The row and column of a character position, clamped to the text; a position
     // inside a line break maps to the end of that row.
-    TTextPos PosOf(std::int64_t position) const;
+    TTextPos RowColumnOfPosition(std::int64_t position) const;
 
     // --- Colour ---
     // Sets the colour of the characters from start to start + length, both ends cut
     // to the end of the text (a negative start counts as 0; a non-positive length
     // colours nothing). Colouring line breaks has no visible effect and need not be kept.
-    void SetColor(std::int64_t start, std::int64_t length, TColor colour);
-    // Colours row `row` by its cells, as SetColor over each of its 16 cells would; only
+    void SetColour(std::int64_t start, std::int64_t length, TColor colour);
+    // Colours row `row` by its cells, as SetColour over each of its 16 cells would; only
     // for a row of 48 characters.
     void SetCellMask(std::int64_t row, TCellMask mask);
     // The colour of the character at a position (clDefault for a break or past the end).
-    TColor ColorAt(std::int64_t position) const;
+    TColor ColourAt(std::int64_t position) const;
+    // The first column of row `row` in `colour`, or -1 when the row has none (or is out
+    // of range, or the colour is clDefault).
+    std::int64_t FirstColumnIn(std::int64_t row, TColor colour) const;
 
     // --- Typed fast path for comparing ---
     // The 16 bytes of line i when it is an untouched full dump line, else nullptr.

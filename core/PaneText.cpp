@@ -39,13 +39,13 @@ const std::uint8_t* TPaneText::PoolLine(std::int64_t index, std::int64_t& lines)
     }
     lines = kBlockLines - (index & (kBlockLines - 1));
     return FPool.Block(static_cast<std::size_t>(index >> kBlockShift)) +
-           (index & (kBlockLines - 1)) * 16;
+           (index & (kBlockLines - 1)) * kDumpBytesPerLine;
 }
 
 void TPaneText::AppendDump(const std::uint8_t* bytes)
 {
     std::int64_t lines = 1;
-    std::memcpy(DumpRoom(lines), bytes, 16);
+    std::memcpy(DumpRoom(lines), bytes, kDumpBytesPerLine);
     AppendDumps(1);
 }
 
@@ -63,7 +63,7 @@ std::uint8_t* TPaneText::DumpRoom(std::int64_t& lines)
     }
     const std::int64_t used = FPoolLines & (kBlockLines - 1);
     lines = std::clamp<std::int64_t>(lines, 1, kBlockLines - used);
-    return FPool.Block(FPool.BlockCount() - 1) + used * 16;
+    return FPool.Block(FPool.BlockCount() - 1) + used * kDumpBytesPerLine;
 }
 
 void TPaneText::AppendDumps(std::int64_t lines)
@@ -157,7 +157,7 @@ std::int64_t TPaneText::RowStart(std::int64_t row) const
     return pos;
 }
 
-TTextPos TPaneText::PosOf(std::int64_t position) const
+TTextPos TPaneText::RowColumnOfPosition(std::int64_t position) const
 {
     if (position >= FLinesChars) {
         return {FLineCount, std::min<std::int64_t>(position - FLinesChars, FTail.size())};
@@ -347,18 +347,9 @@ std::vector<TPaneText::TSegment> TPaneText::ReplaceLines(std::int64_t first, std
     JoinAt(from + lines.size());
     JoinAt(from);
 
-    std::int64_t line = 0;
-    std::int64_t chars = 0;
-    for (std::size_t k = from > 0 ? from - 1 : 0; k < FSegments.size(); ++k) {
-        if (k > 0) {
-            line = FSegments[k - 1].FirstLine + FSegments[k - 1].Lines;
-            chars = FSegments[k - 1].FirstChar + FSegments[k - 1].Chars;
-        }
-        FSegments[k].FirstLine = line;
-        FSegments[k].FirstChar = chars;
-    }
-    FLineCount = FSegments.empty() ? 0 : FSegments.back().FirstLine + FSegments.back().Lines;
-    FLinesChars = FSegments.empty() ? 0 : FSegments.back().FirstChar + FSegments.back().Chars;
+    const std::size_t moved = from > 0 ? from - 1 : 0;
+    FLineCount = RenumberFrom<&TSegment::FirstLine, &TSegment::Lines>(FSegments, moved);
+    FLinesChars = RenumberFrom<&TSegment::FirstChar, &TSegment::Chars>(FSegments, moved);
     FCached = 0;
     return removed;
 }

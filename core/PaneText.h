@@ -92,7 +92,7 @@ public:
     std::int64_t RowStart(std::int64_t row) const;
     // The row and column of a position from 0 to Length(); a position inside a break
     // gives the end of that row.
-    TTextPos PosOf(std::int64_t position) const;
+    TTextPos RowColumnOfPosition(std::int64_t position) const;
 
     // The 16 bytes of a line that is an untouched dump line, else nullptr.
     const std::uint8_t* DumpBytes(std::int64_t line) const;

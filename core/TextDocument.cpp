@@ -4,6 +4,19 @@
 #include <tuple>
 #include <utility>
 
+void AppendSpan(std::vector<TColourSpan>& spans, TColourSpan s)
+{
+    if (s.Length <= 0) {
+        return;
+    }
+    if (!spans.empty() && spans.back().Color == s.Color &&
+        spans.back().Start + spans.back().Length == s.Start) {
+        spans.back().Length += s.Length;
+    } else {
+        spans.push_back(s);
+    }
+}
+
 TTextPos TTextDocument::Clamp(TTextPos p) const
 {
     const std::int64_t rows = RowCount();

@@ -44,6 +44,11 @@ struct TColourSpan
     friend bool operator==(const TColourSpan&, const TColourSpan&) = default;
 };
 
+// Appends a span after the last one of a row's sorted spans, joining the two when they
+// meet in the same colour, so that equal neighbours are one span; an empty span (length
+// 0 or less) adds nothing.
+void AppendSpan(std::vector<TColourSpan>& spans, TColourSpan s);
+
 // Whole rows taken out of a document, held as the document's own pieces (segments over
 // file bytes, lines of text, colour runs, log records) so that they can be put back.
 // Made and read only by the document that took them.

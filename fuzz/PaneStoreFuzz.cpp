@@ -74,7 +74,7 @@ void CheckRow(const TPaneStore& store, const TPlainPane& m, std::int64_t r)
 
     for (const std::int64_t c : {kMin, std::int64_t{-1}, std::int64_t{0}, m.RowLen(r) / 2,
                                  m.RowLen(r), m.RowLen(r) + 2, kMax}) {
-        FUZZ_CHECK(store.PositionOf({r, c}) == m.PositionOf({r, c}));
+        FUZZ_CHECK(store.PositionOfRowColumn({r, c}) == m.PositionOf({r, c}));
     }
 }
 
@@ -86,9 +86,9 @@ void CheckPositions(const TPaneStore& store, const TPlainPane& m, std::int64_t r
     const std::int64_t p0 = m.Start(r0) - (r0 == 0 ? 2 : 0);
     const std::int64_t p1 = m.Start(r1) + m.RowLen(r1) + (r1 == m.Rows() - 1 ? 2 : 1);
     for (std::int64_t p = p0; p <= p1; ++p) {
-        FUZZ_CHECK(store.PosOf(p) == m.PosOf(p));
+        FUZZ_CHECK(store.RowColumnOfPosition(p) == m.PosOf(p));
         const bool visible = p >= 0 && p < m.Len() && !m.IsBreak(p);
-        FUZZ_CHECK(store.ColorAt(p) == (visible ? m.ColourOf(p) : clDefault));
+        FUZZ_CHECK(store.ColourAt(p) == (visible ? m.ColourOf(p) : clDefault));
     }
 }
 
@@ -110,11 +110,11 @@ void CheckShape(const TPaneStore& store, const TPlainPane& m)
         FUZZ_CHECK(spans.empty());
     }
     for (const std::int64_t p : {kMin, kMax, m.Len(), m.Len() + 1}) {
-        FUZZ_CHECK(store.PosOf(p) == m.PosOf(p));
-        FUZZ_CHECK(store.ColorAt(p) == clDefault);
+        FUZZ_CHECK(store.RowColumnOfPosition(p) == m.PosOf(p));
+        FUZZ_CHECK(store.ColourAt(p) == clDefault);
     }
-    FUZZ_CHECK(store.PositionOf({kMax, 0}) == m.Len());
-    FUZZ_CHECK(store.PositionOf({kMin, kMin}) == 0);
+    FUZZ_CHECK(store.PositionOfRowColumn({kMax, 0}) == m.Len());
+    FUZZ_CHECK(store.PositionOfRowColumn({kMin, kMin}) == 0);
 }
 
 void CheckAll(const TPaneStore& store, const TPlainPane& m)
@@ -225,7 +225,7 @@ void Run(TFuzzInput& in)
             const TTextPos from = SomePos(in, m);
             const TTextPos to = in.Byte() % 4 == 0 ? from : SomePos(in, m);
             const QString text = SomeText(in);
-            FUZZ_CHECK(store.PositionOf(from) == m.PositionOf(from));
+            FUZZ_CHECK(store.PositionOfRowColumn(from) == m.PositionOf(from));
             const TTextPos want = m.Replace(from, to, text);
             FUZZ_CHECK(store.Replace(from, to, text) == want);
             r0 = std::min(m.Clamp(from).Row, m.Clamp(to).Row) - 1;
@@ -264,7 +264,7 @@ void Run(TFuzzInput& in)
             }
             const TColor colour = SomeColour(in);
             mustTouch = m.SetColor(start, length, colour);
-            store.SetColor(start, length, colour);
+            store.SetColour(start, length, colour);
             const std::int64_t s = std::max<std::int64_t>(start, 0);
             r0 = m.PosOf(s).Row - 1;
             r1 = length > 0 ? m.PosOf(length > m.Len() - s ? m.Len() : s + length).Row + 1 : r0 + 2;

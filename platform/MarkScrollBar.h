@@ -10,7 +10,8 @@
 // with QAbstractScrollArea::setVerticalScrollBar.
 #pragma once
 
-#include <QColor>
+#include "QtColour.h"
+
 #include <QScrollBar>
 #include <cstdint>
 #include <functional>
@@ -26,7 +27,8 @@ public:
     explicit TMarkScrollBar(QWidget* parent = nullptr);
 
     TMarksFunc OnMarks;
-    QColor MarkColour = QColor(255, 0, 0);
+    // Red as the panes paint it, unless the owner chooses another colour.
+    QColor MarkColour = QtColour(clRed);
 
     // Asks OnMarks again at the next paint when the revision differs from the last.
     void SetMarksRevision(std::uint64_t revision);

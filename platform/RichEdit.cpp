@@ -27,7 +27,7 @@ std::int64_t TRichEdit::SelStart() const
     if (FSelPending) {
         return FSelStart;
     }
-    return FStore.PositionOf(std::min(Cursor().Anchor(), Cursor().Caret()));
+    return FStore.PositionOfRowColumn(std::min(Cursor().Anchor(), Cursor().Caret()));
 }
 
 void TRichEdit::SetSelStart(std::int64_t position)
@@ -43,8 +43,8 @@ std::int64_t TRichEdit::SelLength() const
     if (FSelPending) {
         return FSelLength;
     }
-    const std::int64_t anchor = FStore.PositionOf(Cursor().Anchor());
-    const std::int64_t caret = FStore.PositionOf(Cursor().Caret());
+    const std::int64_t anchor = FStore.PositionOfRowColumn(Cursor().Anchor());
+    const std::int64_t caret = FStore.PositionOfRowColumn(Cursor().Caret());
     return anchor < caret ? caret - anchor : anchor - caret;
 }
 
@@ -58,13 +58,14 @@ void TRichEdit::SetSelLength(std::int64_t length)
 
 void TRichEdit::SetSelColor(TColor colour)
 {
-    FStore.SetColor(SelStart(), SelLength(), colour);
+    FStore.SetColour(SelStart(), SelLength(), colour);
 }
 
 void TRichEdit::ResolveSelection() const
 {
     if (FSelPending) {
         FSelPending = false;
-        Cursor().Select(FStore.PosOf(FSelStart), FStore.PosOf(FSelStart + FSelLength));
+        Cursor().Select(FStore.RowColumnOfPosition(FSelStart),
+                        FStore.RowColumnOfPosition(FSelStart + FSelLength));
     }
 }

@@ -1,16 +1,11 @@
 #include "TextPainter.h"
 
+#include "QtColour.h"
+
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPainter>
 #include <algorithm>
-
-namespace {
-QColor ColourOf(TColor c, const QColor& fallback)
-{
-    return c == clDefault ? fallback : QColor::fromRgb(static_cast<QRgb>(c & 0xFFFFFFu));
-}
-} // namespace
 
 void TTextPainter::SetFont(const QFont& font)
 {
@@ -81,42 +76,52 @@ void TTextPainter::Paint(QPainter& painter, const QRect& clip, const TTextLayout
             if (y > clip.bottom() || y + h <= clip.top()) {
                 continue;
             }
-            // The line in runs of one colour: the spans, the gaps between them (the
-            // default colour) and the selected columns each make their own runs.
-            const qsizetype end = r.LineEnd(line);
-            qsizetype i = r.Starts[static_cast<std::size_t>(line)];
-            int x = state.OriginX;
-            while (i < end && x < state.Width) {
-                while (span < FSpans.size() && FSpans[span].Start + FSpans[span].Length <= i) {
-                    ++span;
-                }
-                const bool inSpan = span < FSpans.size() && FSpans[span].Start <= i;
-                qsizetype runEnd = end;
-                if (span < FSpans.size()) {
-                    runEnd = std::min<qsizetype>(runEnd,
-                                                 inSpan ? FSpans[span].Start + FSpans[span].Length
-                                                        : FSpans[span].Start);
-                }
-                QColor colour;
-                if (i >= selected.From && i < selected.To) {
-                    runEnd = std::min(runEnd, selected.To);
-                    colour = state.HighlightedText;
-                } else {
-                    if (i < selected.From) {
-                        runEnd = std::min(runEnd, selected.From);
-                    }
-                    colour = ColourOf(inSpan ? FSpans[span].Color : clDefault, state.Text);
-                }
-                x = AddRun(layout, r.Text, i, runEnd, {x, y}, state.Width, colour);
-                i = runEnd;
-            }
+            AddLine(layout, r, line, y, selected, span, state);
             if (const std::optional<QRect> rect =
                     SelectionRect(layout, r, line, y, selected, state)) {
                 FSelectionRects.push_back(*rect);
             }
         }
     }
+    DrawBatches(painter, state);
+    PaintPreeditAndCaret(painter, layout, page, state);
+}
 
+void TTextPainter::AddLine(const TTextLayout& layout, const TRowLayout& r, int line, int y,
+                           TColumnRange selected, std::size_t& span, const TPaintState& state)
+{
+    // The line in runs of one colour: the spans, the gaps between them (the default
+    // colour) and the selected columns each make their own runs.
+    const qsizetype end = r.LineEnd(line);
+    qsizetype i = r.Starts[static_cast<std::size_t>(line)];
+    int x = state.OriginX;
+    while (i < end && x < state.Width) {
+        while (span < FSpans.size() && FSpans[span].Start + FSpans[span].Length <= i) {
+            ++span;
+        }
+        const bool inSpan = span < FSpans.size() && FSpans[span].Start <= i;
+        qsizetype runEnd = end;
+        if (span < FSpans.size()) {
+            runEnd = std::min<qsizetype>(runEnd, inSpan ? FSpans[span].Start + FSpans[span].Length
+                                                        : FSpans[span].Start);
+        }
+        QColor colour;
+        if (i >= selected.From && i < selected.To) {
+            runEnd = std::min(runEnd, selected.To);
+            colour = state.HighlightedText;
+        } else {
+            if (i < selected.From) {
+                runEnd = std::min(runEnd, selected.From);
+            }
+            colour = QtColour(inSpan ? FSpans[span].Color : clDefault, state.Text);
+        }
+        x = AddRun(layout, r.Text, i, runEnd, {x, y}, state.Width, colour);
+        i = runEnd;
+    }
+}
+
+void TTextPainter::DrawBatches(QPainter& painter, const TPaintState& state) const
+{
     for (const QRect& rect : FSelectionRects) {
         painter.fillRect(rect, state.Highlight);
     }
@@ -138,7 +143,6 @@ void TTextPainter::Paint(QPainter& painter, const QRect& clip, const TTextLayout
             painter.drawText(f.Position, f.Text);
         }
     }
-    PaintPreeditAndCaret(painter, layout, page, state);
 }
 
 TTextPainter::TColumnRange TTextPainter::SelectedColumns(const TRowLayout& row,

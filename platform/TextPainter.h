@@ -76,6 +76,14 @@ private:
     };
 
     static TColumnRange SelectedColumns(const TRowLayout& row, const TPaintState& state);
+    // Adds painted line `line` of a row, at height y, to the batches in runs of one
+    // colour. `span` is the first of the row's spans that may reach the line; it moves
+    // on with the lines of the row.
+    void AddLine(const TTextLayout& layout, const TRowLayout& r, int line, int y,
+                 TColumnRange selected, std::size_t& span, const TPaintState& state);
+    // Paints what the lines added: selection backgrounds, then the glyphs by colour, then
+    // the characters that take the slow path.
+    void DrawBatches(QPainter& painter, const TPaintState& state) const;
     // Adds the characters [from, to) of a painted line, from `at` (left, top), to the
     // batch of their colour, up to the view's width; returns the x after them.
     int AddRun(const TTextLayout& layout, const QString& text, qsizetype from, qsizetype to,

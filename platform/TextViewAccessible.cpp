@@ -1,6 +1,7 @@
 #include "TextViewAccessible.h"
 
 #include "LeafAccessible.h"
+#include "QtColour.h"
 #include "TextView.h"
 
 #include <QTextBoundaryFinder>
@@ -86,7 +87,7 @@ TTextViewAccessible* Listened(TTextView* view, TTextViewAccessible::TAnnouncer& 
 // bridges turn it into their own form), and the error mark for the flagged colour.
 QString ColourAttributes(TColor colour, const QColor& text, std::optional<TColor> flagged)
 {
-    const QColor c = colour == clDefault ? text : QColor::fromRgb(static_cast<QRgb>(colour));
+    const QColor c = QtColour(colour, text);
     QString out = QStringLiteral("color:rgb(%1,%2,%3);").arg(c.red()).arg(c.green()).arg(c.blue());
     if (flagged && colour == *flagged) {
         // "spelling" rather than a plain "true": it is the value that screen readers
@@ -102,14 +103,7 @@ TColourSpan RunAt(const std::vector<TColourSpan>& spans, std::int64_t length, st
 {
     std::vector<TColourSpan> runs;
     const auto add = [&runs](std::int64_t from, std::int64_t to, TColor colour) {
-        if (to <= from) {
-            return;
-        }
-        if (!runs.empty() && runs.back().Color == colour) {
-            runs.back().Length = to - runs.back().Start;
-        } else {
-            runs.push_back({from, to - from, colour});
-        }
+        AppendSpan(runs, {from, to - from, colour});
     };
     std::int64_t at = 0;
     for (const TColourSpan& s : spans) {

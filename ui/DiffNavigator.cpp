@@ -29,7 +29,7 @@ QString CellByte(const TPaneStore& store, std::int64_t row, std::int64_t cell)
     if (row >= store.RowCount()) {
         return {};
     }
-    const QString text = store.RowText(row).mid(3 * cell, 2);
+    const QString text = store.RowText(row).mid(kDumpCellChars * cell, 2);
     static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{2}$"));
     return hex.match(text).hasMatch() ? text : QString();
 }
@@ -37,14 +37,7 @@ QString CellByte(const TPaneStore& store, std::int64_t row, std::int64_t cell)
 // The column of the first red character of a row, or 0.
 std::int64_t FirstRed(const TPaneStore& store, std::int64_t row)
 {
-    std::vector<TColourSpan> spans;
-    store.RowColours(row, spans);
-    for (const TColourSpan& s : spans) {
-        if (s.Color == clRed && s.Length > 0) {
-            return s.Start;
-        }
-    }
-    return 0;
+    return std::max<std::int64_t>(store.FirstColumnIn(row, clRed), 0);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TOutcome Literal(const TPaneStore& left, TPaneStore& right)
         const auto select = [&](std::int64_t start, std::int64_t length, TColor colour) {
             out.SelStart = std::clamp<std::int64_t>(start, 0, right.TextLength());
             out.SelLength = std::clamp<std::int64_t>(length, 0, right.TextLength() - out.SelStart);
-            right.SetColor(out.SelStart, out.SelLength, colour);
+            right.SetColour(out.SelStart, out.SelLength, colour);
         };
         if (l != r) {
             out.Log.emplace_back(TLogKind::LineDiffer, i);

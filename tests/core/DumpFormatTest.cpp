@@ -82,4 +82,40 @@ INSTANTIATE_TEST_SUITE_P(
                     TRangeCase{"Beyond4GiB", std::int64_t{1} << 28, u"100000000-100000010"}),
     TParamName());
 
+// Which ranges of a row a cell mask can say, and what it makes of them. Every case
+// starts from a mask with cell 1 red, which a refused range must leave alone.
+TEST(DumpFormat, CellMaskTakesWholeCellsInRedBlueOrDefault)
+{
+    constexpr TColor kGreen = 0x0000FF00u;
+    TCellMask cell1Red;
+    cell1Red.Set(1, 2, clRed);
+    struct TSpanCase
+    {
+        const char* Name;
+        std::int64_t Start, End, Length;
+        TColor Colour;
+        bool Fits;
+        std::uint32_t Bits; // the mask afterwards
+    };
+    const TSpanCase cases[] = {
+        {"one cell", 0, 3, 48, clBlue, true, 0x00010002u},
+        {"cells over the red one", 0, 9, 48, clBlue, true, 0x00070000u},
+        {"the whole line", 0, 48, 48, clRed, true, 0x0000FFFFu},
+        {"default clears", 3, 6, 48, clDefault, true, 0u},
+        {"starts inside a cell", 1, 3, 48, clBlue, false, 0x2u},
+        {"ends inside a cell", 0, 4, 48, clBlue, false, 0x2u},
+        {"ends before the space", 6, 8, 48, clBlue, false, 0x2u},
+        {"short row ends inside its last cell", 6, 8, 8, clBlue, true, 0x00040002u},
+        {"last cell of a 47-character row", 45, 47, 47, clRed, true, 0x00008002u},
+        {"inside a short row's last cell", 45, 46, 47, clRed, false, 0x2u},
+        {"past the sixteen cells", 48, 51, 60, clRed, false, 0x2u},
+        {"a colour the mask has no bits for", 0, 3, 48, kGreen, false, 0x2u},
+    };
+    for (const TSpanCase& c : cases) {
+        TCellMask mask = cell1Red;
+        EXPECT_EQ(mask.SetSpan(c.Start, c.End, c.Length, c.Colour), c.Fits) << c.Name;
+        EXPECT_EQ(mask.Bits, c.Bits) << c.Name;
+    }
+}
+
 } // namespace

@@ -38,23 +38,23 @@ void ExpectSame(const TPaneStore& store, const TPlainPane& m)
             ASSERT_EQ(DumpText(bytes, 16), row) << "row " << r;
         }
         for (std::int64_t c : {std::int64_t{-1}, std::int64_t{0}, m.RowLen(r), m.RowLen(r) + 2}) {
-            ASSERT_EQ(store.PositionOf({r, c}), m.PositionOf({r, c})) << r << "," << c;
+            ASSERT_EQ(store.PositionOfRowColumn({r, c}), m.PositionOf({r, c})) << r << "," << c;
         }
         store.RowColours(r, got);
         m.RowColours(r, want);
         ASSERT_EQ(got, want) << "row " << r;
     }
-    EXPECT_EQ(store.PositionOf({m.Rows() + 3, 0}), m.Len());
+    EXPECT_EQ(store.PositionOfRowColumn({m.Rows() + 3, 0}), m.Len());
     EXPECT_EQ(store.DumpBytes(-1), nullptr);
     EXPECT_EQ(store.DumpBytes(m.Rows()), nullptr);
     for (std::int64_t p = -2; p <= m.Len() + 2; ++p) {
-        ASSERT_EQ(store.PosOf(p), m.PosOf(p)) << "position " << p;
+        ASSERT_EQ(store.RowColumnOfPosition(p), m.PosOf(p)) << "position " << p;
         if (p >= 0 && p < m.Len() && !m.IsBreak(p)) {
-            ASSERT_EQ(store.ColorAt(p), m.ColourOf(p)) << "position " << p;
+            ASSERT_EQ(store.ColourAt(p), m.ColourOf(p)) << "position " << p;
         }
     }
-    EXPECT_EQ(store.ColorAt(-1), clDefault);
-    EXPECT_EQ(store.ColorAt(m.Len()), clDefault);
+    EXPECT_EQ(store.ColourAt(-1), clDefault);
+    EXPECT_EQ(store.ColourAt(m.Len()), clDefault);
 }
 
 struct TSeed
@@ -142,12 +142,12 @@ TEST_P(PaneStoreDifferential, MatchesThePlainModel)
             // As the comparator colours a line: whole and blue, or cell by cell.
             const auto line = pick(0, m.Count() - 1);
             if (pick(0, 1) == 0) {
-                store.SetColor(50 * line, 48, clBlue);
+                store.SetColour(50 * line, 48, clBlue);
                 m.SetColor(50 * line, 48, clBlue);
             } else {
                 for (std::int64_t j = 0; j < 16; ++j) {
                     const TColor c = pick(0, 3) == 0 ? clRed : clBlue;
-                    store.SetColor(50 * line + 3 * j, 3, c);
+                    store.SetColour(50 * line + 3 * j, 3, c);
                     m.SetColor(50 * line + 3 * j, 3, c);
                 }
             }
@@ -156,13 +156,13 @@ TEST_P(PaneStoreDifferential, MatchesThePlainModel)
             const std::int64_t start = 3 * pick(0, m.Len() / 3 + 1);
             const std::int64_t length = 3 * pick(0, 40);
             const TColor c = colours[pick(0, 4) == 0 ? 4 : pick(0, 1)];
-            store.SetColor(start, length, c);
+            store.SetColour(start, length, c);
             m.SetColor(start, length, c);
         } else if (op < 97) {
             const std::int64_t start = pick(-5, m.Len() + 5);
             const std::int64_t length = pick(-2, 120);
             const TColor c = colours[pick(0, 4)];
-            store.SetColor(start, length, c);
+            store.SetColour(start, length, c);
             m.SetColor(start, length, c);
         } else {
             store.Clear();
@@ -221,13 +221,13 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
         const bool varying = line < 4600 ? pick(0, 9) != 0 : pick(0, 40) == 0;
         const std::int64_t at = m.PositionOf({line, 0});
         if (!varying) {
-            store.SetColor(at, 48, clBlue);
+            store.SetColour(at, 48, clBlue);
             m.SetColor(at, 48, clBlue);
             continue;
         }
         for (std::int64_t j = 0; j < 16; ++j) {
             const TColor c = pick(0, 2) == 0 ? clRed : clBlue;
-            store.SetColor(at + 3 * j, 3, c);
+            store.SetColour(at + 3 * j, 3, c);
             m.SetColor(at + 3 * j, 3, c);
         }
     }
@@ -241,7 +241,7 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
         ASSERT_EQ(store.Replace(from, to, text), m.Replace(from, to, text));
         const std::int64_t line = pick(0, m.Count() - 1);
         const std::int64_t at = m.PositionOf({line, 3 * pick(0, 15)});
-        store.SetColor(at, 3, clRed);
+        store.SetColour(at, 3, clRed);
         m.SetColor(at, 3, clRed);
         ASSERT_NO_FATAL_FAILURE(ExpectSame(store, m)) << "after edit " << step;
     }
@@ -412,10 +412,10 @@ TEST_P(PaneStoreDumpPath, GivesWhatTheTextPathGives)
     for (std::int64_t i = 0; i < dump.Count(); ++i) {
         for (TPaneStore* s : {&dump, &text}) {
             if (i % 3 == 0) {
-                s->SetColor(50 * i, 48, clBlue);
+                s->SetColour(50 * i, 48, clBlue);
             } else {
                 for (int j = 0; j < 16; ++j) {
-                    s->SetColor(50 * i + 3 * j, 3, (i + j) % 5 == 0 ? clRed : clBlue);
+                    s->SetColour(50 * i + 3 * j, 3, (i + j) % 5 == 0 ? clRed : clBlue);
                 }
             }
         }
@@ -431,7 +431,7 @@ TEST_P(PaneStoreDumpPath, GivesWhatTheTextPathGives)
         }
     }
     for (std::int64_t p = 0; p < dump.TextLength(); ++p) {
-        ASSERT_EQ(dump.ColorAt(p), text.ColorAt(p)) << "position " << p;
+        ASSERT_EQ(dump.ColourAt(p), text.ColourAt(p)) << "position " << p;
     }
 }
 
@@ -460,7 +460,7 @@ TEST(PaneStoreMemory, DumpAndColoursStayCompact)
     const std::int64_t loaded = blue.MemoryUsage();
     EXPECT_LE(loaded, dumpBytes * 102 / 100 + (1 << 20));
     for (std::int64_t i = 0; i < kLines; ++i) {
-        blue.SetColor(50 * i, 48, clBlue);
+        blue.SetColour(50 * i, 48, clBlue);
     }
     EXPECT_LE(blue.MemoryUsage() - loaded, 4096);
 
@@ -468,7 +468,7 @@ TEST(PaneStoreMemory, DumpAndColoursStayCompact)
     load(masks);
     for (std::int64_t i = 0; i < kLines; ++i) {
         for (int j = 0; j < 16; ++j) {
-            masks.SetColor(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
+            masks.SetColour(50 * i + 3 * j, 3, ((i >> j) & 1) ? clRed : clBlue);
         }
     }
     EXPECT_LE(masks.MemoryUsage() - loaded, kLines * 9 / 2);
@@ -478,12 +478,52 @@ TEST(PaneStoreMemory, DumpAndColoursStayCompact)
                          {0, 3, clRed}, {3, 3, clBlue}, {6, 3, clRed}, {9, 39, clBlue}}));
 }
 
+// The first column of a colour, read from a row's mask or from its spans, as its
+// painted spans show it.
+TEST(PaneStore, FirstColumnInAColourOnMaskAndSpanRows)
+{
+    TPaneStore store;
+    for (int i = 0; i < 3; ++i) {
+        store.AddDump(kBytes, 16);
+    }
+    store.AddDump(kBytes, 5); // a short line: five cells, 15 characters
+    TCellMask mask = TCellMask::Whole(clBlue);
+    mask.Set(7, 8, clRed);
+    mask.Set(12, 13, clRed);
+    store.SetCellMask(0, mask);
+    store.SetColour(50 * 1 + 4, 5, clRed); // not whole cells: the row keeps spans
+    store.SetColour(50 * 1 + 20, 3, clRed);
+    store.SetColour(50 * 3 + 3, 3, clRed);
+    store.SetColour(50 * 3 + 12, 3, clBlue);
+
+    struct TCase
+    {
+        std::int64_t Row;
+        TColor Colour;
+        std::int64_t Column;
+    };
+    const TCase cases[] = {
+        {0, clRed, 21},  {0, clBlue, 0},  {0, 0x0000FF00u, -1}, {0, clDefault, -1},
+        {1, clRed, 4},   {1, clBlue, -1}, {2, clRed, -1},       {3, clRed, 3},
+        {3, clBlue, 12}, {-1, clRed, -1}, {4, clRed, -1},       {99, clRed, -1},
+    };
+    std::vector<TColourSpan> spans;
+    for (const TCase& c : cases) {
+        EXPECT_EQ(store.FirstColumnIn(c.Row, c.Colour), c.Column)
+            << "row " << c.Row << " colour " << c.Colour;
+        store.RowColours(c.Row, spans);
+        const auto painted = std::find_if(
+            spans.begin(), spans.end(), [&](const TColourSpan& s) { return s.Color == c.Colour; });
+        EXPECT_EQ(painted == spans.end() ? -1 : painted->Start, c.Column) << "row " << c.Row;
+    }
+}
+
 TEST(PaneStore, ClearEmptiesTextAndColoursAndKeepsTheLimit)
 {
     TPaneStore store;
     store.SetTextLimit(1000);
     store.AddDump(kBytes, 16);
-    store.SetColor(0, 48, clRed);
+    store.SetColour(0, 48, clRed);
     store.Replace({1, 0}, {1, 0}, QStringLiteral("tail"));
     store.Clear();
     EXPECT_EQ(store.Count(), 0);

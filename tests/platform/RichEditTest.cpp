@@ -59,10 +59,10 @@ TEST(RichEdit, ColouringBySelectionColoursCellsWithoutScrolling)
     p.Pane.SetSelColor(clBlue);
     QApplication::processEvents();
 
-    EXPECT_EQ(p.Pane.Store().ColorAt(50 * 1000 + 2), clDefault);
-    EXPECT_EQ(p.Pane.Store().ColorAt(50 * 1000 + 3), clRed);
-    EXPECT_EQ(p.Pane.Store().ColorAt(50 * 1000 + 6), clDefault);
-    EXPECT_EQ(p.Pane.Store().ColorAt(50 * 1001 + 47), clBlue);
+    EXPECT_EQ(p.Pane.Store().ColourAt(50 * 1000 + 2), clDefault);
+    EXPECT_EQ(p.Pane.Store().ColourAt(50 * 1000 + 3), clRed);
+    EXPECT_EQ(p.Pane.Store().ColourAt(50 * 1000 + 6), clDefault);
+    EXPECT_EQ(p.Pane.Store().ColourAt(50 * 1001 + 47), clBlue);
     EXPECT_EQ(p.Pane.TopRow(), 0) << "colouring does not scroll the pane";
     // The view sees the same selection, as rows, once it looks.
     EXPECT_EQ(p.Pane.AnchorPos(), (TTextPos{1001, 0}));
@@ -71,7 +71,7 @@ TEST(RichEdit, ColouringBySelectionColoursCellsWithoutScrolling)
     // An empty selection colours nothing.
     p.Pane.SetSelStart(10);
     p.Pane.SetSelColor(clRed);
-    EXPECT_EQ(p.Pane.Store().ColorAt(10), clDefault);
+    EXPECT_EQ(p.Pane.Store().ColourAt(10), clDefault);
 }
 
 TEST(RichEdit, TheUsersSelectionReadsBackAsPositions)
@@ -114,7 +114,7 @@ TEST(RichEdit, ClearEmptiesTextColoursSelectionAndScroll)
     EXPECT_EQ(p.Pane.SelStart(), 0);
     EXPECT_EQ(p.Pane.SelLength(), 0);
     p.Pane.Store().AddDump(reinterpret_cast<const std::uint8_t*>("0123456789abcdef"), 16);
-    EXPECT_EQ(p.Pane.Store().ColorAt(0), clDefault);
+    EXPECT_EQ(p.Pane.Store().ColourAt(0), clDefault);
 }
 
 } // namespace

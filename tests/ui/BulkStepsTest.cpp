@@ -288,8 +288,8 @@ TEST_F(ComparingPanesOfDifferentLengths, AStoppedLeftLoadThenARightLoadIsAMismat
     EXPECT_EQ(Panel(0), kMismatch);
     EXPECT_FALSE(FilesMatch);
     const TPaneStore& right = Form1->RichEdit2->Store();
-    EXPECT_EQ(right.ColorAt(2 * 50), clBlue);
-    EXPECT_EQ(right.ColorAt(3 * 50), clDefault) << "lines past the left's count stay unvisited";
+    EXPECT_EQ(right.ColourAt(2 * 50), clBlue);
+    EXPECT_EQ(right.ColourAt(3 * 50), clDefault) << "lines past the left's count stay unvisited";
 }
 
 // Lines typed into the right pane past its dump make it longer than the left.
@@ -310,7 +310,7 @@ TEST_F(ComparingPanesOfDifferentLengths, ARightPaneEditedLongerIsAMismatch)
               4); // three agreeing lines and the end
     EXPECT_EQ(Panel(0), kMismatch);
     EXPECT_FALSE(FilesMatch);
-    EXPECT_EQ(right.ColorAt(3 * 50), clDefault);
+    EXPECT_EQ(right.ColourAt(3 * 50), clDefault);
 }
 
 } // namespace

@@ -25,12 +25,12 @@ QString Differ(const char* range)
 QString CellColours(const TPaneStore& pane, std::int64_t line)
 {
     QString out;
-    const std::int64_t start = pane.PositionOf({line, 0});
+    const std::int64_t start = pane.PositionOfRowColumn({line, 0});
     const std::int64_t cells = pane.Line(line).size() / 3;
     for (std::int64_t j = 0; j < cells; ++j) {
-        const TColor c = pane.ColorAt(start + 3 * j);
+        const TColor c = pane.ColourAt(start + 3 * j);
         for (int k = 1; k < 3; ++k) {
-            EXPECT_EQ(pane.ColorAt(start + 3 * j + k), c) << "cell " << j << " of line " << line;
+            EXPECT_EQ(pane.ColourAt(start + 3 * j + k), c) << "cell " << j << " of line " << line;
         }
         out += c == clBlue ? u'B' : c == clRed ? u'R' : c == clDefault ? u'-' : u'?';
     }
@@ -90,7 +90,7 @@ TEST_P(Comparisons, ColourLogAndVerdict)
     // The left pane is only read.
     const TPaneStore& left = Form1->RichEdit1->Store();
     for (std::int64_t i = 0; i < left.Count(); ++i) {
-        EXPECT_EQ(left.ColorAt(left.PositionOf({i, 0})), clDefault);
+        EXPECT_EQ(left.ColourAt(left.PositionOfRowColumn({i, 0})), clDefault);
     }
 }
 

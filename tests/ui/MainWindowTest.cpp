@@ -74,7 +74,7 @@ TEST_F(MainWindow, ResetClearsTheAssignmentAndKeepsTheLog)
     Form1->N6Click();
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
     EXPECT_EQ(Form1->RichEdit2->Store().Count(), 0);
-    EXPECT_EQ(Form1->RichEdit2->Store().ColorAt(0), clDefault);
+    EXPECT_EQ(Form1->RichEdit2->Store().ColourAt(0), clDefault);
     EXPECT_EQ(Form1->Label1->Caption(), kPrompt);
     EXPECT_EQ(Form1->Label2->Caption(), kPrompt);
     EXPECT_EQ(Panel(0), QStringLiteral("ファイルがリセットされました"));
