@@ -5,10 +5,9 @@
 
 #include "Application.h"
 #include "CommandLine.h"
-#include "CompProgress.h"
 #include "ConsoleOutput.h"
 #include "Desktop.h"
-#include "Progress.h"
+#include "Forms.h"
 #include "Report.h"
 #include "StartupError.h"
 #include "VisibleName.h"
@@ -19,35 +18,10 @@
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
-#include <new>
 
 namespace {
 
 std::function<void()> AfterCommandLineFiles;
-
-// Form1 refers to the main window while its construction runs, so that handlers
-// fired meanwhile (a resize) reach it.
-void CreateForm1()
-{
-    void* memory = ::operator new(sizeof(TForm1));
-    Form1 = static_cast<TForm1*>(memory);
-    try {
-        new (memory) TForm1();
-    } catch (...) {
-        Form1 = nullptr;
-        ::operator delete(memory);
-        throw;
-    }
-}
-
-void DestroyForm1()
-{
-    if (Form1 != nullptr) {
-        Form1->~TForm1();
-        ::operator delete(static_cast<void*>(Form1));
-        Form1 = nullptr;
-    }
-}
 
 // What needs no window: the usage, the version, the report. Usage mistakes go to the
 // error stream and end with 2.
@@ -123,10 +97,7 @@ int RunProgram(int argc, char* argv[])
 
     int exitCode = 0;
     try {
-        CreateForm1();
-        Form1->SetMainForm(true);
-        Form2 = new TForm2();
-        Form3 = new TForm3();
+        CreateForms();
         ShowMainForm(*Form1);
         OpenCommandLineFiles(line.Files);
     } catch (...) {
@@ -136,11 +107,6 @@ int RunProgram(int argc, char* argv[])
     if (exitCode == 0) {
         QApplication::exec();
     }
-    // The last created first.
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    DestroyForm1();
+    DestroyForms();
     return exitCode;
 }

@@ -135,6 +135,79 @@ int Trouble(TConsoleOutput& err, const QString& message)
     return kReportTrouble;
 }
 
+// Opens both sides. The same file on both sides is shared with the left, as in the
+// window, and has one read position: then, as in the window, the left is read whole
+// before the right is opened.
+void OpenSides(TSide& left, TSide& right, const QString& leftName, const QString& rightName)
+{
+    left.Open(leftName, nullptr);
+    right.Open(rightName, left.Held());
+    if (right.SameFile(left)) {
+        right.Close();
+        left.LoadTo(std::numeric_limits<std::int64_t>::max());
+        right.Open(rightName, left.Held());
+    }
+}
+
+// The comparer's entries as runs of differing lines, each run's row written as it ends.
+void CollectRuns(TDumpComparer& compare, TDiffRuns& runs, const TSide& left, const TSide& right,
+                 TConsoleOutput& out)
+{
+    runs.OnRun = [&out](const TDiffRun& run) { out.Write(Row(run)); };
+    compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
+        if (kind == TLogKind::LineDiffer) {
+            runs.Differ(line, count, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
+        } else if (kind == TLogKind::LineAgree) {
+            runs.Agree(line, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
+        }
+    };
+}
+
+// Two files are read side by side, a block of each at a time, and compared as far as both
+// have been read, while their bytes are still in the processor's caches; the rows found
+// go out after each block. Ends when both are read and compared, or when the output can
+// no longer be written.
+void ReadAndCompare(TSide& left, TSide& right, TDumpComparer& compare, TConsoleOutput& out)
+{
+    const auto lines = [](const TSide& side) {
+        return side.Ended() ? std::numeric_limits<std::int64_t>::max() : side.Pane.Count();
+    };
+    std::int64_t target = 0;
+    while (!(left.Ended() && right.Ended() && compare.Done())) {
+        target += TFileBytes::kBlockBytes;
+        left.LoadTo(target);
+        right.LoadTo(target);
+        // Lines that both sides hold, or that one holds and the other never will.
+        const std::int64_t ready = std::min({lines(left), lines(right), left.Pane.Count()});
+        while (compare.Position() < ready) {
+            compare.Run(std::min(ready - compare.Position(), kCompareLines));
+        }
+        if (!Deliver(out)) {
+            break;
+        }
+    }
+}
+
+// The report of two opened sides: the rows, the total and the exit status.
+int Report(TSide& left, TSide& right, TConsoleOutput& out, TConsoleOutput& err)
+{
+    TDiffIndex index;
+    TDiffRuns runs;
+    TDumpComparer compare(left.Pane, right.Pane, index);
+    CollectRuns(compare, runs, left, right, out);
+    ReadAndCompare(left, right, compare, out);
+    const std::int64_t leftSize = LoadedBytes(left.Pane);
+    const std::int64_t rightSize = LoadedBytes(right.Pane);
+    const bool same = compare.Match();
+    runs.Finish(leftSize, rightSize);
+    out.Write(Total(runs, same));
+    if (!Deliver(out)) {
+        return out.Closed() ? kReportTrouble
+                            : Trouble(err, QStringLiteral("標準出力に書き込めません"));
+    }
+    return same ? kReportSame : kReportDifferent;
+}
+
 } // namespace
 
 int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput& out,
@@ -144,58 +217,9 @@ int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput&
     TConsoleOutput::IgnoreBrokenPipe();
     TSide left;
     TSide right;
-    TDiffIndex index;
     try {
-        // Two files are read side by side, a block of each at a time, and compared as far
-        // as both have been read, while their bytes are still in the processor's caches.
-        // The same file on both sides is shared with the left, as in the window, and has
-        // one read position: then, as in the window, the left is read whole before the
-        // right is opened.
-        left.Open(leftName, nullptr);
-        right.Open(rightName, left.Held());
-        if (right.SameFile(left)) {
-            right.Close();
-            left.LoadTo(std::numeric_limits<std::int64_t>::max());
-            right.Open(rightName, left.Held());
-        }
-
-        TDiffRuns runs;
-        runs.OnRun = [&](const TDiffRun& run) { out.Write(Row(run)); };
-        TDumpComparer compare(left.Pane, right.Pane, index);
-        compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
-            if (kind == TLogKind::LineDiffer) {
-                runs.Differ(line, count, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
-            } else if (kind == TLogKind::LineAgree) {
-                runs.Agree(line, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
-            }
-        };
-        const auto lines = [](const TSide& side) {
-            return side.Ended() ? std::numeric_limits<std::int64_t>::max() : side.Pane.Count();
-        };
-        std::int64_t target = 0;
-        while (!(left.Ended() && right.Ended() && compare.Done())) {
-            target += TFileBytes::kBlockBytes;
-            left.LoadTo(target);
-            right.LoadTo(target);
-            // Lines that both sides hold, or that one holds and the other never will.
-            const std::int64_t ready = std::min({lines(left), lines(right), left.Pane.Count()});
-            while (compare.Position() < ready) {
-                compare.Run(std::min(ready - compare.Position(), kCompareLines));
-            }
-            if (!Deliver(out)) {
-                break;
-            }
-        }
-        const std::int64_t leftSize = LoadedBytes(left.Pane);
-        const std::int64_t rightSize = LoadedBytes(right.Pane);
-        const bool same = compare.Match();
-        runs.Finish(leftSize, rightSize);
-        out.Write(Total(runs, same));
-        if (!Deliver(out)) {
-            return out.Closed() ? kReportTrouble
-                                : Trouble(err, QStringLiteral("標準出力に書き込めません"));
-        }
-        return same ? kReportSame : kReportDifferent;
+        OpenSides(left, right, leftName, rightName);
+        return Report(left, right, out, err);
     } catch (const Exception& e) {
         Deliver(out);
         return Trouble(err, e.Message());

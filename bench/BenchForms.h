@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "CompProgress.h"
+#include "Forms.h"
 #include "Progress.h"
 #include "hikaku.h"
 
@@ -23,12 +24,8 @@ inline void PrepareBenchApplication(TApplication& app)
 
 inline void FreshForms()
 {
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
+    DestroyForms();
+    CreateForms();
 }
 
 // main() of a benchmark program over the windows: offscreen unless a platform is named,
@@ -44,8 +41,6 @@ inline int RunFormsBenchmarks(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    DestroyForms();
     return 0;
 }

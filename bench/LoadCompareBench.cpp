@@ -314,12 +314,6 @@ int main(int argc, char** argv)
     std::printf("peak memory %.0f MiB, goal %.0f MiB (%s)\n", peakMiB, goalMiB,
                 peakMiB <= goalMiB ? "met" : "NOT met");
 
-    FreshForms();
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
+    DestroyForms();
     return 0;
 }

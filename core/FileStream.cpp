@@ -1,5 +1,6 @@
 // TFileStream: what the stream does the same on every system; opening, the state and
-// the reads by position are each system's own (FileStreamPosix.cpp, FileStreamWindows.cpp).
+// the reads by position are each system's own (system/FileStreamPosix.cpp,
+// system/FileStreamWindows.cpp).
 #include "FileStream.h"
 
 #include "Exception.h"

@@ -1,5 +1,10 @@
 // TFileStream: a stream over one file opened read-only and shared with nobody.
 //
+// What the system does lives in a file a system (system/FileStreamPosix.cpp,
+// system/FileStreamWindows.cpp); a port provides the same in one of its own: the class
+// TSystemFile (the open file, a TFileReader that reads by position) and the members Open,
+// State, Write and SystemSize. FileStream.cpp, the rest, is the same everywhere.
+//
 // Contract:
 // - The constructor opens an existing file by its full path or raises EFOpenError
 //   "ファイル %s は開けません" with the name as given; on failure nothing stays open.

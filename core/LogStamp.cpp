@@ -1,12 +1,9 @@
 #include "LogStamp.h"
 
-#include <QDateTime>
-#include <chrono>
-#include <limits>
+#include "SystemClock.h"
 
-#ifdef __linux__
-#include <time.h>
-#endif
+#include <QDateTime>
+#include <limits>
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date (the civil-from-days inverse).
@@ -40,17 +37,9 @@ TLogStamp TLogStamp::Now()
     // within a second the system clock alone decides.
     static std::int64_t cachedSecond = std::numeric_limits<std::int64_t>::min();
     static TLogStamp cached;
-#ifdef __linux__
-    // The coarse clock costs a memory read instead of a clock read; it may lag by one
-    // scheduler tick (a few milliseconds), which no stamp to the second can show.
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    const std::int64_t second = ts.tv_sec;
-#else
-    const std::int64_t second = std::chrono::duration_cast<std::chrono::seconds>(
-                                    std::chrono::system_clock::now().time_since_epoch())
-                                    .count();
-#endif
+    // A coarse clock where the system has one: it may lag by a few milliseconds, which no
+    // stamp to the second can show.
+    const std::int64_t second = SecondsSinceEpoch();
     if (second != cachedSecond) {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(second);
         const QDate d = now.date();

@@ -1,5 +1,5 @@
 // The budget's rule, the same on every system; the figures are each system's own
-// (MemoryRoom.h).
+// (system/MemoryRoom.h).
 #include "MemoryBudget.h"
 
 #include "MemoryRoom.h"

@@ -25,14 +25,14 @@ TForm2::TForm2(QWidget* parent)
     SetCancelButton(Button1);
     // Closed from outside (the window manager), the dialog stops the load as its button
     // does, with the same entry; the close itself then hides it.
-    OnCloseRequest = [] { LogCancel(); };
+    OnCloseRequest = [this] { LogCancel(); };
 }
 
-bool TForm2::LogCancel()
+bool TForm2::LogCancel() const
 {
     // A second click that reaches the button after the first one hid the dialog (two
     // clicks handled in one pump) cancels nothing more and must not log twice.
-    if (!Form2->Showing()) {
+    if (!Showing()) {
         return false;
     }
     Form1->LogMake(TLogKind::Cancelled);
@@ -42,6 +42,6 @@ bool TForm2::LogCancel()
 void TForm2::Button1Click()
 {
     if (LogCancel()) {
-        Form2->Close();
+        Close();
     }
 }

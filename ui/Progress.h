@@ -21,7 +21,7 @@ public:
 
 private:
     // Logs the cancel while the dialog shows; whether it did.
-    static bool LogCancel();
+    bool LogCancel() const;
 };
 
 extern TForm2* Form2;

@@ -12,12 +12,74 @@
 #include "hikaku.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // A step between two pumps compares at most this many lines, in chunks of at most
 // kChunkLines (the clock is read between chunks).
 constexpr std::int64_t kStepLines = std::int64_t{1} << 20;
 constexpr std::int64_t kChunkLines = std::int64_t{1} << 14;
+
+// The comparison dialog set for `lines` lines; its bar.
+TProgressBar& PrepareCompareDialog(std::int64_t lines)
+{
+    TProgressBar& bar = *Form3->ProgressBar1;
+    bar.SetPosition(0);
+    bar.SetMax(lines);
+    return bar;
+}
+
+// One step of the comparison, until the time slice or kStepLines is used up.
+void CompareStep(TDumpComparer& compare)
+{
+    TStep step(kStepLines, kChunkLines);
+    while (const std::int64_t chunk = step.Chunk()) {
+        if (compare.Done()) {
+            break;
+        }
+        step.Done(compare.Run(chunk));
+    }
+}
+
+// What the comparison keeps grows with the differences (log runs, colour runs, the
+// index): charged to the memory budget as it grows, so that a pair that differs
+// everywhere ends with the out-of-memory message rather than the system's kill.
+class TGrowthCharge
+{
+public:
+    explicit TGrowthCharge(std::function<std::int64_t()> held)
+        : FHeld(std::move(held)), FBefore(FHeld()), FCharged(FBefore)
+    {}
+    // Charges what has grown since the last call; std::bad_alloc when it does not fit.
+    void Charge()
+    {
+        if (const std::int64_t now = FHeld(); now > FCharged) {
+            // A comparison leaves above the reserve as much as it has grown (up to a
+            // margin), so that a smaller one after it still finds that room.
+            CheckMemoryBudget(now - FCharged, std::min(now - FBefore, TMemoryBudget::kAfterwards));
+            FCharged = now;
+        }
+    }
+
+private:
+    std::function<std::int64_t()> FHeld;
+    std::int64_t FBefore;
+    std::int64_t FCharged;
+};
+
+// The selection ends where colouring the last line compared left it, on every way out.
+struct TSelectionAtEnd
+{
+    TRichEdit* Pane;
+    const TDumpComparer& Compare;
+    ~TSelectionAtEnd()
+    {
+        if (Compare.SelLength() > 0 || Compare.Position() > 0) {
+            Pane->SetSelStart(Compare.SelStart());
+            Pane->SetSelLength(Compare.SelLength());
+        }
+    }
+};
 } // namespace
 
 void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
@@ -39,54 +101,22 @@ void TForm1::N4Click(QObject* /*sender*/)
     compare.Log = [this](TLogKind kind, std::int64_t line, std::int64_t count) {
         LogMake(kind, line, count);
     };
-    TProgressBar* bar = Form3->ProgressBar1;
-    bar->SetPosition(0);
-    bar->SetMax(RichEdit1->Store().Count());
-
-    // What the comparison keeps grows with the differences (log runs, colour runs, the
-    // index): charged to the memory budget as it grows, so that a pair that differs
-    // everywhere ends with the out-of-memory message rather than the system's kill.
-    const auto held = [this] {
+    TProgressBar& bar = PrepareCompareDialog(RichEdit1->Store().Count());
+    TGrowthCharge growth([this] {
         return Logmemo->Store().MemoryUsage() + RichEdit2->Store().MemoryUsage() +
                DiffIndex.MemoryUsage();
-    };
-    const std::int64_t before = held();
-    std::int64_t charged = before;
+    });
+
     bool finished = false;
     {
         TBusyScope busy(Form3, this);
-        // The selection ends where colouring the last line compared left it, on every
-        // way out.
-        struct TLastSelection
-        {
-            TRichEdit* Pane;
-            const TDumpComparer& Compare;
-            ~TLastSelection()
-            {
-                if (Compare.SelLength() > 0 || Compare.Position() > 0) {
-                    Pane->SetSelStart(Compare.SelStart());
-                    Pane->SetSelLength(Compare.SelLength());
-                }
-            }
-        } selection{RichEdit2, compare};
+        const TSelectionAtEnd selection{RichEdit2, compare};
         finished = RunInSteps(Form3, [&] {
-            TStep step(kStepLines, kChunkLines);
-            while (const std::int64_t chunk = step.Chunk()) {
-                if (compare.Done()) {
-                    break;
-                }
-                step.Done(compare.Run(chunk));
-            }
+            CompareStep(compare);
             FilesMatch = compare.Match();
-            if (const std::int64_t now = held(); now > charged) {
-                // A comparison leaves above the reserve as much as it has grown (up to a
-                // margin), so that a smaller one after it still finds that room.
-                CheckMemoryBudget(now - charged,
-                                  std::min(now - before, TMemoryBudget::kAfterwards));
-                charged = now;
-            }
+            growth.Charge();
             if (Form3->Showing()) {
-                bar->SetPosition(compare.Position()); // a stopped step is not counted
+                bar.SetPosition(compare.Position()); // a stopped step is not counted
             }
             return compare.Done();
         });

@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "CompProgress.h"
+#include "Forms.h"
 #include "Progress.h"
 #include "QuestionBox.h"
 #include "hikaku.h"
@@ -37,8 +38,6 @@ inline void PrepareChildApplication(TApplication& app)
 // The program's three windows, made in start-up's order, with the main window shown.
 inline void MakeChildForms()
 {
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
+    CreateForms();
     Form1->show();
 }

@@ -1,6 +1,7 @@
 #include "FormsFixture.h"
 
 #include "Application.h"
+#include "Forms.h"
 #include "Memo.h"
 #include "QtTestMain.h"
 #include "StatusBar.h"
@@ -11,21 +12,14 @@
 void FormsFixture::SetUp()
 {
     RecordedErrors().clear();
-    Form1 = new TForm1();
-    Form2 = new TForm2();
-    Form3 = new TForm3();
+    CreateForms();
     Application->SetOnPump(nullptr);
 }
 
 void FormsFixture::TearDown()
 {
     Application->SetOnPump(nullptr);
-    delete Form3;
-    Form3 = nullptr;
-    delete Form2;
-    Form2 = nullptr;
-    delete Form1;
-    Form1 = nullptr;
+    DestroyForms();
 }
 
 QString FormsFixture::MakeFile(const QString& name, const QByteArray& bytes)

@@ -63,8 +63,6 @@ int main(int argc, char* argv[])
         }
     });
     const int code = QApplication::exec();
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    DestroyForms();
     return code;
 }

@@ -100,8 +100,6 @@ int main(int argc, char* argv[])
             .arg(Form1->RichEdit2->Store().Count()));
     Say(QStringLiteral("verdict ") + Form1->StatusBar1->PanelText(0));
 
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    DestroyForms();
     return 0;
 }
