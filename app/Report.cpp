@@ -49,6 +49,11 @@ struct TSide
         Stream = stream.get();
         Known = stream->State(State);
         Load = std::make_unique<TDumpLoader>(std::move(stream), Pane);
+        // Nothing waits on a report but its reader, who may interrupt it: a read of the
+        // file waits as long as the system does, as a slow block is no difference.
+        if (Pane.File()) {
+            Pane.File()->SetWaiting([] { return true; });
+        }
     }
     // The open file that the other side may share: the one loading, or the one the pane
     // reads from.

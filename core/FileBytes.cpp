@@ -1,6 +1,7 @@
 #include "FileBytes.h"
 
 #include "BufStream.h"
+#include "Exception.h"
 #include "MemoryBudget.h"
 
 #include <algorithm>
@@ -55,39 +56,59 @@ void TFileBytes::MarkChanged() const
     }
 }
 
+std::size_t TFileBytes::LeastUsed() const
+{
+    std::size_t least = 0;
+    for (std::size_t i = 1; i < kCacheBlocks; ++i) {
+        if (FCache[i].Used < FCache[least].Used) {
+            least = i;
+        }
+    }
+    return least;
+}
+
 TFileBytes::TCached& TFileBytes::Fetch(std::int64_t block) const
 {
     const std::int64_t length = std::min(kBlockBytes, FSize - (block << kBlockShift));
     // The block read last is asked for again most of the time (a line after another).
-    TCached* hit = FCache[FLast].Block == block ? &FCache[FLast] : nullptr;
-    for (std::size_t i = 0; hit == nullptr && i < kCacheBlocks; ++i) {
+    std::size_t at = kCacheBlocks;
+    for (std::size_t i = FLast, n = 0; n < kCacheBlocks; i = (i + 1) % kCacheBlocks, ++n) {
         if (FCache[i].Block == block) {
-            hit = &FCache[i];
-            FLast = i;
+            at = i;
+            break;
         }
     }
     // A block still being loaded grows: read it again once it holds more.
-    if (hit != nullptr && hit->Length == length) {
-        hit->Used = ++FClock;
-        return *hit;
+    if (at < kCacheBlocks && FCache[at].Length == length) {
+        FLast = at;
+        FCache[at].Used = ++FClock;
+        return FCache[at];
     }
-    if (hit == nullptr) {
-        FLast = 0;
-        for (std::size_t i = 1; i < kCacheBlocks; ++i) {
-            if (FCache[i].Used < FCache[FLast].Used) {
-                FLast = i;
-            }
-        }
-        hit = &FCache[FLast];
+    if (at == kCacheBlocks) {
+        at = LeastUsed();
     }
-    TCached& c = *hit;
-    if (!c.Data) {
-        c.Data = std::make_shared_for_overwrite<std::uint8_t[]>(kBlockBytes);
+    // The slot stays empty while its read waits: a patient wait runs the event loop, whose
+    // paints read other blocks through this object meanwhile.
+    std::shared_ptr<std::uint8_t[]> data = std::move(FCache[at].Data);
+    FCache[at] = TCached{};
+    FCache[at].Used = ++FClock;
+    if (!data) {
+        data = std::make_shared_for_overwrite<std::uint8_t[]>(kBlockBytes);
     }
+    const std::int64_t pos = block << kBlockShift;
+    const std::int64_t got = FWaiting ? FStream->ReadAt(pos, data, length, FWaiting)
+                                      : FStream->ReadAt(pos, data, length, kReadBound);
+    if (got == TFileStream::kReadStuck && FWaiting) {
+        throw EAbort(QString()); // the wait was stopped; the buffer is the read's until it ends
+    }
+    if (FCache[at].Data || FCache[at].Block != -1) {
+        at = LeastUsed(); // the wait's paints took this slot
+    }
+    FLast = at;
+    TCached& c = FCache[at];
     c.Block = block;
     c.Length = length;
     c.Used = ++FClock;
-    const std::int64_t got = FStream->ReadAt(block << kBlockShift, c.Data, length, kReadBound);
     if (got == TFileStream::kReadStuck) {
         // The buffer is the read's until it ends. Nothing says the file changed: the
         // block is unreadable for now and is read again when it is next needed.
@@ -96,6 +117,7 @@ TFileBytes::TCached& TFileBytes::Fetch(std::int64_t block) const
         c.Good = false;
         return c;
     }
+    c.Data = std::move(data);
     c.Good = got == length && TBlockSum::Of(c.Data.get(), length) == ExpectedSum(block);
     if (!c.Good) {
         MarkChanged();

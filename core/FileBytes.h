@@ -18,6 +18,9 @@
 // the next time it is needed. While that read still waits, other blocks are not waited
 // for at all (the stream refuses a second stuck read), so a pane over a hung file costs
 // the window one wait of kReadBound, not one per block or per paint.
+// A comparison must not take a slow block for a different one: with a waiting hook set
+// (SetWaiting), a block read waits until it comes back, however long, and runs the hook
+// between slices of the wait; false from the hook raises EAbort.
 // OnChanged is called once, the first time a change is seen; it may be called from a
 // paint, so it must only note the change and act later.
 //
@@ -74,6 +77,9 @@ public:
     // before are invalid after it.
     bool Recheck();
     bool Changed() const noexcept { return FChanged; }
+    // While set, block reads wait for the system as long as it takes, running `hook`
+    // meanwhile (false from it raises EAbort); unset, they wait at most kReadBound.
+    void SetWaiting(TWaitHook hook) { FWaiting = std::move(hook); }
     std::function<void()> OnChanged;
 
 private:
@@ -90,6 +96,7 @@ private:
     void MarkChanged() const;
     std::uint64_t ExpectedSum(std::int64_t block) const;
     TCached& Fetch(std::int64_t block) const;
+    std::size_t LeastUsed() const;
 
     std::unique_ptr<TBufFileStream> FStream;
     std::int64_t FSize = 0;
@@ -101,4 +108,5 @@ private:
     mutable TCached FCache[kCacheBlocks];
     mutable std::uint64_t FClock = 0;
     mutable std::size_t FLast = 0;
+    TWaitHook FWaiting;
 };

@@ -141,20 +141,44 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
     return done;
 }
 
-std::int64_t TFileStream::ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
-                                 std::int64_t count, std::chrono::milliseconds most) const
+TReadLane& TFileStream::AtLane() const
 {
     if (!FAtLane) {
         FAtLane = std::make_unique<TReadLane>(FReader);
-    } else if (!FAtLane->Idle()) {
+    }
+    return *FAtLane;
+}
+
+std::int64_t TFileStream::ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
+                                 std::int64_t count, std::chrono::milliseconds most) const
+{
+    TReadLane& lane = AtLane();
+    if (!lane.Idle()) {
         // An earlier read still waits for the system: one stuck read per stream is enough,
         // and this one would only queue behind it.
         return kReadStuck;
     }
-    const auto job = FAtLane->Start(pos, count, buffer);
+    const auto job = lane.Start(pos, count, buffer);
     bool timedOut = false;
-    const TJobState state = FAtLane->WaitDone(*job, most, timedOut);
+    const TJobState state = lane.WaitDone(*job, most, timedOut);
     if (timedOut) {
+        return kReadStuck;
+    }
+    return state.Failed ? -1 : state.Filled;
+}
+
+std::int64_t TFileStream::ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
+                                 std::int64_t count, const TWaitHook& waiting) const
+{
+    TReadLane& lane = AtLane();
+    const auto job = lane.Start(pos, count, buffer);
+    TJobState state;
+    bool stopped = false;
+    while (!state.Done && !stopped) {
+        state = lane.Wait(*job, state.Filled, waiting, stopped);
+    }
+    if (!state.Done) {
+        lane.Drop(job);
         return kReadStuck;
     }
     return state.Failed ? -1 : state.Filled;

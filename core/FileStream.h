@@ -20,7 +20,9 @@
 //   Read reads ahead in blocks of kAheadBytes and waits for the bytes it needs; when a
 //   hook is set (SetWaiting) and they do not come at once, the hook runs while it waits,
 //   and when the hook says stop, Read raises EAbort and leaves the read to finish alone.
-//   ReadAt waits a bounded time and then says so (kReadStuck). A read that never returns
+//   ReadAt waits a bounded time and then says so (kReadStuck), or, given a hook, waits
+//   until the read comes back while the hook runs and says kReadStuck only when the
+//   hook says stop. A read that never returns
 //   thus never holds the caller, and the stream may be destroyed while it waits: the read
 //   owns the handle and the buffer it uses, and the file is closed when both the stream
 //   and every read that still uses it are gone.
@@ -95,6 +97,11 @@ public:
     // ends: the caller must let it go and use another.
     std::int64_t ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
                         std::int64_t count, std::chrono::milliseconds most) const;
+    // The same, waiting until the read comes back, behind any earlier one still waiting:
+    // `waiting` runs between slices of the wait, and false from it ends the wait with
+    // kReadStuck.
+    std::int64_t ReadAt(std::int64_t pos, const std::shared_ptr<std::uint8_t[]>& buffer,
+                        std::int64_t count, const TWaitHook& waiting) const;
     // The open file's state now; false when the system cannot say.
     bool State(TFileState& state) const;
 
@@ -119,6 +126,7 @@ private:
     std::shared_ptr<const TReadJob> StartAhead(std::int64_t pos);
     void LetGo(const std::shared_ptr<const TReadJob>& job);
     void DropAhead();
+    TReadLane& AtLane() const;
 
     QString FFileName;
     std::shared_ptr<TSystemFile> FFile;    // the handle, which reads share

@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "DumpComparer.h"
+#include "Exception.h"
+#include "FileBytes.h"
 #include "LogStamp.h"
 #include "Memo.h"
 #include "MemoryBudget.h"
@@ -67,6 +69,38 @@ private:
     std::int64_t FCharged;
 };
 
+// While the comparison runs, a read of a pane's file waits for its bytes however long it
+// takes, with the dialog working and its stop heard: a block read late is no difference.
+class TPatientReads
+{
+public:
+    TPatientReads(const TRichEdit& left, const TRichEdit& right)
+        : FFiles{left.Store().File(), right.Store().File()}
+    {
+        for (const std::shared_ptr<TFileBytes>& file : FFiles) {
+            if (file) {
+                file->SetWaiting([] {
+                    Application->ProcessMessagesWhileWaiting();
+                    return Form3->Showing();
+                });
+            }
+        }
+    }
+    ~TPatientReads()
+    {
+        for (const std::shared_ptr<TFileBytes>& file : FFiles) {
+            if (file) {
+                file->SetWaiting(nullptr);
+            }
+        }
+    }
+    TPatientReads(const TPatientReads&) = delete;
+    TPatientReads& operator=(const TPatientReads&) = delete;
+
+private:
+    std::shared_ptr<TFileBytes> FFiles[2];
+};
+
 // The selection ends where colouring the last line compared left it, on every way out.
 struct TSelectionAtEnd
 {
@@ -111,15 +145,20 @@ void TForm1::N4Click(QObject* /*sender*/)
     {
         TBusyScope busy(Form3, this);
         const TSelectionAtEnd selection{RichEdit2, compare};
-        finished = RunInSteps(Form3, [&] {
-            CompareStep(compare);
-            FilesMatch = compare.Match();
-            growth.Charge();
-            if (Form3->Showing()) {
-                bar.SetPosition(compare.Position()); // a stopped step is not counted
-            }
-            return compare.Done();
-        });
+        const TPatientReads patient(*RichEdit1, *RichEdit2);
+        try {
+            finished = RunInSteps(Form3, [&] {
+                CompareStep(compare);
+                FilesMatch = compare.Match();
+                growth.Charge();
+                if (Form3->Showing()) {
+                    bar.SetPosition(compare.Position()); // a stopped step is not counted
+                }
+                return compare.Done();
+            });
+        } catch (const EAbort&) {
+            // Stopped while a read waited: the lines compared so far keep their colours.
+        }
     }
     if (!finished) {
         // A stopped comparison says so, as a stopped load does.
