@@ -1,8 +1,8 @@
 #include "EditHistory.h"
 #include "LogStore.h"
+#include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
-#include "ParamName.h"
 #include "SeenText.h"
 
 #include <QFile>
@@ -32,18 +32,12 @@ QByteArray Bytes(int size)
     return b;
 }
 
-struct TCase
+struct TCase : TNamedCase
 {
-    const char* Name;
     std::uint32_t Seed;
     // 0: a pane keeping its bytes, 1: a pane over a file, 2: a log of many blocks.
     int Store;
 };
-
-void PrintTo(const TCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class EditHistoryDifferential : public testing::TestWithParam<TCase>
 {

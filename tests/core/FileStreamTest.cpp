@@ -1,6 +1,6 @@
 #include "BufStream.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -28,13 +28,10 @@ QString OpenError(const QString& name)
 
 // Each case prepares a path in `dir` (and may keep something alive in `hold`) that the
 // stream must refuse with the open error, leaving no descriptor behind.
-struct TOpenFailure
+struct TOpenFailure : TNamedCase
 {
-    const char* Name;
     std::function<QString(const QTemporaryDir& dir, std::shared_ptr<void>& hold)> Prepare;
 };
-
-void PrintTo(const TOpenFailure& c, std::ostream* os) { *os << c.Name; }
 
 class OpenFailures : public testing::TestWithParam<TOpenFailure>
 {

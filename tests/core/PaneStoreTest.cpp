@@ -1,8 +1,9 @@
 #include "PaneStore.h"
 #include "DumpFormat.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "PlainPane.h"
+#include "SeenText.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +58,11 @@ void ExpectSame(const TPaneStore& store, const TPlainPane& m)
     EXPECT_EQ(store.ColorAt(m.Len()), clDefault);
 }
 
-struct TSeed
+struct TSeed : TNamedCase
 {
-    const char* Name;
     std::uint32_t Seed;
     std::int64_t Limit;
 };
-
-void PrintTo(const TSeed& s, std::ostream* os)
-{
-    *os << s.Name;
-}
 
 class PaneStoreDifferential : public testing::TestWithParam<TSeed>
 {
@@ -251,32 +246,17 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
 
 namespace {
 
-std::vector<QString> Rows(const TPaneStore& s)
-{
-    std::vector<QString> rows;
-    for (std::int64_t r = 0; r < s.RowCount(); ++r) {
-        rows.push_back(s.RowText(r));
-    }
-    return rows;
-}
-
 const std::uint8_t kBytes[16] = {0x4D, 0x5A, 0x90, 0x00, 0x03, 0x00, 0x00, 0x00,
                                  0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
 
 // Each case fills a store up to (or near) its limit, then makes one append that would
 // pass it: the line is refused whole and nothing changes.
-struct TLimitCase
+struct TLimitCase : TNamedCase
 {
-    const char* Name;
     std::int64_t Limit;
     void (*Fill)(TPaneStore&);
     void (*Refused)(TPaneStore&);
 };
-
-void PrintTo(const TLimitCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class PaneStoreTextLimit : public testing::TestWithParam<TLimitCase>
 {
@@ -365,17 +345,11 @@ TEST(PaneStoreTextLimit, RefusedEditReturnsTheEarlierPositionAndChangesNothing)
 
 // A file of `Size` bytes loaded as the loader reads it: 16 bytes a read until fewer
 // remain, then the rest, and one more (empty) read after a read of 15.
-struct TEnding
+struct TEnding : TNamedCase
 {
-    const char* Name;
     int Size;
     std::int64_t Lines;
 };
-
-void PrintTo(const TEnding& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class PaneStoreDumpPath : public testing::TestWithParam<TEnding>
 {

@@ -5,7 +5,7 @@
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "MemoryBudget.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -49,13 +49,10 @@ void ExpectCleanAndWorking(const QTemporaryDir& dir, std::int64_t otherLines)
     EXPECT_EQ(Form1->StatusBar1->PanelText(0), QStringLiteral("２つのファイルは一致しています。"));
 }
 
-struct TBadInput
+struct TBadInput : TNamedCase
 {
-    const char* Name;
     std::function<QString(const QTemporaryDir&)> Prepare;
 };
-
-void PrintTo(const TBadInput& c, std::ostream* os) { *os << c.Name; }
 
 class BadInput : public FormsFixture, public testing::WithParamInterface<TBadInput>
 {
@@ -113,13 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 #endif
 
-struct TOddName
+struct TOddName : TNamedCase
 {
-    const char* Name;
     QString FileName;
 };
-
-void PrintTo(const TOddName& c, std::ostream* os) { *os << c.Name; }
 
 class OddNames : public FormsFixture, public testing::WithParamInterface<TOddName>
 {

@@ -2,7 +2,7 @@
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "Memo.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -10,15 +10,12 @@
 
 namespace {
 
-struct TEnding
+struct TEnding : TNamedCase
 {
-    const char* Name;
     int Size;
     std::int64_t Count;
     int LastCells; // cells of the last line; -1 for an empty last line
 };
-
-void PrintTo(const TEnding& c, std::ostream* os) { *os << c.Name; }
 
 class DumpEndings : public FormsFixture, public testing::WithParamInterface<TEnding>
 {
