@@ -3,6 +3,7 @@
 #include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
+#include "RandomPick.h"
 #include "SeenText.h"
 
 #include <QFile>
@@ -49,9 +50,7 @@ class EditHistoryDifferential : public testing::TestWithParam<TCase>
 TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
 {
     std::mt19937 rng(GetParam().Seed);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore pane;
     TLogStore log;
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "NamedCase.h"
 #include "PlainPane.h"
+#include "RandomPick.h"
 #include "SeenText.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,7 @@ class PaneStoreDifferential : public testing::TestWithParam<TSeed>
 TEST_P(PaneStoreDifferential, MatchesThePlainModel)
 {
     std::mt19937 rng(GetParam().Seed);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore store;
     TPlainPane m;
     store.SetTextLimit(GetParam().Limit);
@@ -188,9 +187,7 @@ INSTANTIATE_TEST_SUITE_P(PaneStore, PaneStoreDifferential,
 TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
 {
     std::mt19937 rng(7);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore store;
     TPlainPane m;
     for (int i = 0; i < 150; ++i) {
