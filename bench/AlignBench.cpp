@@ -247,11 +247,10 @@ void MakeMoved1G(TFixture& f)
 }
 
 // Whether the stretches between the hunks agree, so that the hunks rebuild the right
-// file from the left one.
-bool Rebuilds(const QString& leftPath, const QString& rightPath, const std::vector<THunk>& hunks)
+// file from the left one. Read through the inputs the run used: a file is opened shared
+// with nobody, so a second input on the same file would be refused.
+bool Rebuilds(const TAlignInput& left, const TAlignInput& right, const std::vector<THunk>& hunks)
 {
-    const TFileAlignInput left(leftPath);
-    const TFileAlignInput right(rightPath);
     TBytes a(static_cast<std::size_t>(kBlock));
     TBytes b(static_cast<std::size_t>(kBlock));
     std::int64_t l = 0;
@@ -354,7 +353,7 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     }
     if (hunks != f.Expected) {
         state.SkipWithError("the hunks are not the ones the fixture was made with");
-    } else if (!Rebuilds(f.Left, f.Right, hunks)) {
+    } else if (!Rebuilds(left, right, hunks)) {
         state.SkipWithError("the hunks do not rebuild the right file");
     }
     const TAlignTotals totals = AlignTotals(hunks, left.Size(), right.Size());

@@ -1,6 +1,7 @@
 #include "AlignGapDiff.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 TGapDiff::TGapDiff(std::int64_t maxEdits, TAlignPace& pace)
     : FHalfLimit(std::max<std::int64_t>(maxEdits, 0) / 2 + 1), FPace(pace)
@@ -73,9 +74,9 @@ bool TGapDiff::Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b
 
 // Searches forward from the start and backward from the end, one more edit a round on
 // each side, until the two searches overlap; the overlap lies on an optimal path.
-// FForward[k] is the furthest x reached on diagonal k = x - y from the start;
-// FBackward[k] the furthest distance reached from the end on diagonal k counted from
-// the end (both stored at offset + k).
+// Reach[0][k] is the furthest x reached on diagonal k = x - y from the start;
+// Reach[1][k] the furthest distance reached from the end on diagonal k counted from
+// the end.
 TGapDiff::TSplit TGapDiff::Bisect(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b,
                                   std::int64_t m, std::int64_t& x, std::int64_t& y)
 {
@@ -85,72 +86,96 @@ TGapDiff::TSplit TGapDiff::Bisect(const std::uint8_t* a, std::int64_t n, const s
     const std::int64_t length = 2 * limD + 3;
     FForward.assign(static_cast<std::size_t>(length), -1);
     FBackward.assign(static_cast<std::size_t>(length), -1);
-    std::int64_t* const ahead = FForward.data() + offset;
-    std::int64_t* const behind = FBackward.data() + offset;
-    ahead[1] = 0;
-    behind[1] = 0;
-    const std::int64_t delta = n - m;
-    // With an odd delta the forward search meets the backward one; with an even one the
-    // backward search meets the forward one.
-    const bool forwardMeets = delta % 2 != 0;
-    // Whether the forward path on diagonal k reaches the backward path on the same
-    // diagonal (delta - k counted from the end); if so it is the split.
-    const auto meets = [&](std::int64_t k) {
-        const std::int64_t kb = delta - k;
-        if (k < -offset || k >= length - offset || kb < -offset || kb >= length - offset ||
-            ahead[k] == -1 || behind[kb] == -1 || ahead[k] < n - behind[kb]) {
-            return false;
-        }
-        x = ahead[k];
-        y = x - k;
-        return true;
-    };
-    // Diagonals that ran off the grid are not searched again: [-d + start, d - end].
-    std::int64_t start[2] = {0, 0};
-    std::int64_t end[2] = {0, 0};
+    TSearch s{a, n, b, m, offset, {FForward.data() + offset, FBackward.data() + offset}};
+    s.Reach[0][1] = 0;
+    s.Reach[1][1] = 0;
     for (std::int64_t d = 0; d < limD; ++d) {
         std::int64_t ops = 2 * d + 2;
-        for (int side = 0; side < 2; ++side) {
-            const bool back = side == 1;
-            std::int64_t* const v = back ? behind : ahead;
-            for (std::int64_t k = -d + start[side]; k <= d - end[side]; k += 2) {
-                std::int64_t px =
-                    (k == -d || (k != d && v[k - 1] < v[k + 1])) ? v[k + 1] : v[k - 1] + 1;
-                std::int64_t py = px - k;
-                const std::int64_t from = px;
-                if (back) {
-                    while (px < n && py < m && a[n - 1 - px] == b[m - 1 - py]) {
-                        ++px;
-                        ++py;
-                    }
-                } else {
-                    while (px < n && py < m && a[px] == b[py]) {
-                        ++px;
-                        ++py;
-                    }
-                }
-                ops += px - from;
-                v[k] = px;
-                // A round may follow long common runs: account for them as they come, so
-                // that a stop is seen and the budget holds within the round.
-                if (ops >= TAlignPace::kSlice) {
-                    if (!Spend(ops)) {
-                        return TSplit::TooFar;
-                    }
-                    ops = 0;
-                }
-                if (px > n) {
-                    end[side] += 2; // off the right of the grid
-                } else if (py > m) {
-                    start[side] += 2; // off the bottom
-                } else if (back != forwardMeets && meets(back ? delta - k : k)) {
-                    return TSplit::Found;
-                }
-            }
+        TSplit split = TSplit::Found;
+        if (Sweep(s, 0, d, ops, split, x, y) || Sweep(s, 1, d, ops, split, x, y)) {
+            return split;
         }
         if (!Spend(ops)) {
             return TSplit::TooFar;
         }
     }
     return limD == maxD ? TSplit::NoCommon : TSplit::TooFar;
+}
+
+// One round of one search (side 0 forward, 1 backward): each diagonal of round d is
+// taken one edit further and along the common run that follows. True when the search
+// is over, with `split` saying how: the searches met (at x, y) or the work ran out.
+// The counts are kept in locals while the round runs: the compiler cannot know that
+// writes to the reach array leave them alone.
+bool TGapDiff::Sweep(TSearch& s, int side, std::int64_t d, std::int64_t& ops, TSplit& split,
+                     std::int64_t& x, std::int64_t& y)
+{
+    const bool back = side == 1;
+    // With an odd difference of lengths the forward search meets the backward one; with
+    // an even one the backward search meets the forward one.
+    const bool checks = back == ((s.N - s.M) % 2 == 0);
+    std::int64_t* const v = s.Reach[side];
+    std::int64_t work = ops;
+    std::int64_t start = s.Start[side];
+    std::int64_t end = s.End[side];
+    for (std::int64_t k = -d + start; k <= d - end; k += 2) {
+        const std::int64_t from =
+            (k == -d || (k != d && v[k - 1] < v[k + 1])) ? v[k + 1] : v[k - 1] + 1;
+        const std::int64_t px = Slide(s, back, from, from - k);
+        work += px - from;
+        v[k] = px;
+        // A round may follow long common runs: account for them as they come, so that a
+        // stop is seen and the budget holds within the round.
+        if (work >= TAlignPace::kSlice) {
+            if (!Spend(work)) {
+                split = TSplit::TooFar;
+                return true;
+            }
+            work = 0;
+        }
+        if (px > s.N) {
+            end += 2; // off the right of the grid
+        } else if (px - k > s.M) {
+            start += 2; // off the bottom
+        } else if (checks && Meets(s, back ? s.N - s.M - k : k, x, y)) {
+            split = TSplit::Found;
+            return true;
+        }
+    }
+    ops = work;
+    s.Start[side] = start;
+    s.End[side] = end;
+    return false;
+}
+
+// How far the common run from (x, y) reaches: forward from the starts of the ranges, or
+// backward from their ends.
+inline std::int64_t TGapDiff::Slide(const TSearch& s, bool back, std::int64_t x, std::int64_t y)
+{
+    if (back) {
+        while (x < s.N && y < s.M && s.A[s.N - 1 - x] == s.B[s.M - 1 - y]) {
+            ++x;
+            ++y;
+        }
+    } else {
+        while (x < s.N && y < s.M && s.A[x] == s.B[y]) {
+            ++x;
+            ++y;
+        }
+    }
+    return x;
+}
+
+// Whether the forward path on diagonal k reaches the backward path on the same diagonal
+// (N - M - k counted from the end); if so it is the split, at x, y.
+inline bool TGapDiff::Meets(const TSearch& s, std::int64_t k, std::int64_t& x, std::int64_t& y)
+{
+    const std::int64_t kb = s.N - s.M - k;
+    if (std::abs(k) > s.Bound || std::abs(kb) > s.Bound || s.Reach[0][k] == -1 ||
+        s.Reach[1][kb] == -1 || s.Reach[0][k] < s.N - s.Reach[1][kb]) {
+        return false;
+    }
+    x = s.Reach[0][k];
+    y = x - k;
+    return true;
 }

@@ -37,10 +37,29 @@ private:
         TooFar
     };
 
+    // What Bisect searches: the two ranges, and for each search (forward from the
+    // start, backward from the end) the furthest reach on each diagonal and the
+    // diagonals still on the grid.
+    struct TSearch
+    {
+        const std::uint8_t* A;
+        std::int64_t N;
+        const std::uint8_t* B;
+        std::int64_t M;
+        std::int64_t Bound; // Reach holds the diagonals -Bound to Bound
+        std::int64_t* Reach[2];
+        std::int64_t Start[2] = {0, 0}; // round d searches -d + Start to d - End
+        std::int64_t End[2] = {0, 0};
+    };
+
     bool Diff(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b, std::int64_t m,
               std::int64_t aPos, std::int64_t bPos);
     TSplit Bisect(const std::uint8_t* a, std::int64_t n, const std::uint8_t* b, std::int64_t m,
                   std::int64_t& x, std::int64_t& y);
+    bool Sweep(TSearch& s, int side, std::int64_t d, std::int64_t& ops, TSplit& split,
+               std::int64_t& x, std::int64_t& y);
+    static std::int64_t Slide(const TSearch& s, bool back, std::int64_t x, std::int64_t y);
+    static bool Meets(const TSearch& s, std::int64_t k, std::int64_t& x, std::int64_t& y);
     bool Spend(std::int64_t ops);
 
     std::int64_t FHalfLimit;

@@ -58,6 +58,9 @@ inline void CheckMemoryBudget(std::int64_t bytes, std::int64_t keep = 0)
 }
 
 // Called before a pane takes memory for another block of a file (1 MiB of bytes kept, or
-// the record of 1 MiB read in place): a test seam that may throw std::bad_alloc to show
-// how running out of memory during a load is handled.
+// the record of 1 MiB read in place): the one seam through which tests make a load run
+// out of memory (it may throw std::bad_alloc). The budget cannot stand in for it: a file
+// read in place, as every regular file is, takes a few bytes a block and asks the budget
+// for nothing, so that it loads however little memory is left; and on Windows no file
+// with any bytes is copied into memory, so a load there never meets the budget.
 extern std::function<void()> PaneBlockAllocationHook;

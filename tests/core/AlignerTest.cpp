@@ -3,7 +3,7 @@
 #include "AlignFileInput.h"
 #include "AlignWindow.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "PlainDiff.h"
 #include "TestFiles.h"
 
@@ -146,9 +146,8 @@ struct TPair
     TBytes Right;
 };
 
-struct TDiffCase
+struct TDiffCase : TNamedCase
 {
-    const char* Name;
     std::function<TPair(std::mt19937_64&)> Make;
     TAlignOptions Options;
     // The aligner's result must cost no more than the plain diff's: every case whose
@@ -427,9 +426,8 @@ TEST(AlignerTest, ProgressClimbsToTheTotal)
     EXPECT_EQ(calls.back().first, total);
 }
 
-struct TStopCase
+struct TStopCase : TNamedCase
 {
-    const char* Name;
     std::function<TPair()> Make;
     TAlignOptions Options;
 };

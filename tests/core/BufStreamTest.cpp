@@ -1,6 +1,6 @@
 #include "BufStream.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "TestFiles.h"
 
 #include <QFile>
@@ -25,9 +25,8 @@ struct TOp
     std::uint16_t Origin = 0;
 };
 
-struct TCase
+struct TCase : TNamedCase
 {
-    const char* Name;
     std::int64_t FileSize;
     std::uint8_t BufKB;
     std::vector<TOp> Ops;
@@ -42,8 +41,6 @@ TOp S(std::int64_t offset, std::uint16_t origin, std::int64_t expect)
     return {TOp::Seek, offset, expect, 1, origin};
 }
 TOp Big(std::int64_t ask) { return {TOp::TooLarge, ask, 0}; }
-
-void PrintTo(const TCase& c, std::ostream* os) { *os << c.Name; }
 
 class BufStreamTable : public testing::TestWithParam<TCase>
 {

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "LogStore.h"
 #include "PaneStore.h"
+#include "SeenText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,6 @@ namespace {
 const TLogStamp kStamp{2010, 3, 5, 9, 7, 2};
 const TLogStamp kLeapSecond{2016, 12, 31, 23, 59, 60};
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
-
-std::vector<QString> Rows(const TTextDocument& doc)
-{
-    std::vector<QString> rows;
-    for (std::int64_t r = 0; r < doc.RowCount(); ++r) {
-        rows.push_back(doc.RowText(r));
-    }
-    return rows;
-}
 
 struct TRecordsCase
 {

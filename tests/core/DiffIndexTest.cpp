@@ -1,5 +1,5 @@
 #include "DiffIndex.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,8 @@ struct TModel
     std::int64_t Lines() const { return std::count(Differs.begin(), Differs.end(), true); }
 };
 
-struct TCase
+struct TCase : TNamedCase
 {
-    const char* Name;
     unsigned Seed;
     int Lines;
     // Chance in 1000 that a line differs, and that a differing stretch goes on.

@@ -1,14 +1,14 @@
 // The comparer's fast ways (runs compared by memcmp, lines coloured as one cell mask, panes
 // that read their files in place) give exactly what comparing every line as text and
 // colouring every cell by its character position gives.
+#include "DumpComparer.h"
 #include "BufStream.h"
 #include "DiffIndex.h"
-#include "DumpComparer.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
+#include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
-#include "ParamName.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -105,9 +105,8 @@ TOutcome Fast(const TPaneStore& left, TPaneStore& right, std::int64_t most)
     return out;
 }
 
-struct TPairCase
+struct TPairCase : TNamedCase
 {
-    const char* Name;
     qsizetype LeftSize;
     qsizetype RightSize;
     std::vector<qsizetype> Changed; // right bytes that differ from the left's

@@ -1,5 +1,5 @@
 #include "DumpFormat.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,11 @@
 
 namespace {
 
-struct TCellCase
+struct TCellCase : TNamedCase
 {
-    const char* Name;
     std::uint8_t Byte;
     const char16_t* Cell;
 };
-
-void PrintTo(const TCellCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class DumpFormatCell : public testing::TestWithParam<TCellCase>
 {
@@ -51,17 +45,11 @@ TEST(DumpFormat, TextOfNBytesIsNCells)
     EXPECT_EQ(DumpText(bytes, 15), full.left(45));
 }
 
-struct TRangeCase
+struct TRangeCase : TNamedCase
 {
-    const char* Name;
     std::int64_t Line;
     const char16_t* Range;
 };
-
-void PrintTo(const TRangeCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class DumpFormatAddressRange : public testing::TestWithParam<TRangeCase>
 {

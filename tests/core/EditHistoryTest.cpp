@@ -1,8 +1,9 @@
 #include "EditHistory.h"
 #include "LogStore.h"
+#include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
-#include "ParamName.h"
+#include "RandomPick.h"
 #include "SeenText.h"
 
 #include <QFile>
@@ -32,18 +33,12 @@ QByteArray Bytes(int size)
     return b;
 }
 
-struct TCase
+struct TCase : TNamedCase
 {
-    const char* Name;
     std::uint32_t Seed;
     // 0: a pane keeping its bytes, 1: a pane over a file, 2: a log of many blocks.
     int Store;
 };
-
-void PrintTo(const TCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class EditHistoryDifferential : public testing::TestWithParam<TCase>
 {
@@ -55,9 +50,7 @@ class EditHistoryDifferential : public testing::TestWithParam<TCase>
 TEST_P(EditHistoryDifferential, UndoAndRedoGiveBackEveryState)
 {
     std::mt19937 rng(GetParam().Seed);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore pane;
     TLogStore log;
     QTemporaryDir dir;

@@ -1,12 +1,12 @@
 // A pane that reads its file where it lies shows, and compares, exactly what a pane that
 // copied the file shows; a file changed after its load is noticed and never shown as if
 // it were the bytes loaded.
+#include "FileBytes.h"
 #include "BufStream.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
 #include "Exception.h"
-#include "FileBytes.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
 #include "TestFiles.h"
@@ -36,9 +36,8 @@ void ExpectSameText(const TPaneStore& a, const TPaneStore& b)
     }
 }
 
-struct TSizeCase
+struct TSizeCase : TNamedCase
 {
-    const char* Name;
     std::int64_t Size;
 };
 

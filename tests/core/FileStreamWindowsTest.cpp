@@ -4,7 +4,7 @@
 
 #include "BufStream.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -88,16 +88,10 @@ TEST(WindowsFileStream, SharesTheFileWithNobody)
     EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
 }
 
-struct TWindowsRefusal
+struct TWindowsRefusal : TNamedCase
 {
-    const char* Name;
     std::function<QString(const QTemporaryDir& dir)> Path;
 };
-
-void PrintTo(const TWindowsRefusal& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class WindowsRefusals : public testing::TestWithParam<TWindowsRefusal>
 {

@@ -1,6 +1,6 @@
 #include "LogStore.h"
 
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "PlainLog.h"
 
 #include <QStringList>
@@ -217,18 +217,12 @@ TEST(LogStore, EntryAfterTypedLastRow)
     EXPECT_EQ(store.RowText(0), PlainHeading());
 }
 
-struct TEditCase
+struct TEditCase : TNamedCase
 {
-    const char* Name;
     TTextPos From;
     TTextPos To;
     const char16_t* Text;
 };
-
-void PrintTo(const TEditCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class LogStoreEdit : public testing::TestWithParam<TEditCase>
 {

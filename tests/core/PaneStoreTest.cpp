@@ -1,8 +1,10 @@
 #include "PaneStore.h"
 #include "DumpFormat.h"
 #include "Exception.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "PlainPane.h"
+#include "RandomPick.h"
+#include "SeenText.h"
 
 #include <gtest/gtest.h>
 
@@ -57,17 +59,11 @@ void ExpectSame(const TPaneStore& store, const TPlainPane& m)
     EXPECT_EQ(store.ColourAt(m.Len()), clDefault);
 }
 
-struct TSeed
+struct TSeed : TNamedCase
 {
-    const char* Name;
     std::uint32_t Seed;
     std::int64_t Limit;
 };
-
-void PrintTo(const TSeed& s, std::ostream* os)
-{
-    *os << s.Name;
-}
 
 class PaneStoreDifferential : public testing::TestWithParam<TSeed>
 {
@@ -78,9 +74,7 @@ class PaneStoreDifferential : public testing::TestWithParam<TSeed>
 TEST_P(PaneStoreDifferential, MatchesThePlainModel)
 {
     std::mt19937 rng(GetParam().Seed);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore store;
     TPlainPane m;
     store.SetTextLimit(GetParam().Limit);
@@ -193,9 +187,7 @@ INSTANTIATE_TEST_SUITE_P(PaneStore, PaneStoreDifferential,
 TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
 {
     std::mt19937 rng(7);
-    auto pick = [&](std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    };
+    const auto pick = RandomPick(rng);
     TPaneStore store;
     TPlainPane m;
     for (int i = 0; i < 150; ++i) {
@@ -251,32 +243,17 @@ TEST(PaneStoreLarge, ComparisonColoursSurviveEditsAmongManyLines)
 
 namespace {
 
-std::vector<QString> Rows(const TPaneStore& s)
-{
-    std::vector<QString> rows;
-    for (std::int64_t r = 0; r < s.RowCount(); ++r) {
-        rows.push_back(s.RowText(r));
-    }
-    return rows;
-}
-
 const std::uint8_t kBytes[16] = {0x4D, 0x5A, 0x90, 0x00, 0x03, 0x00, 0x00, 0x00,
                                  0x04, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
 
 // Each case fills a store up to (or near) its limit, then makes one append that would
 // pass it: the line is refused whole and nothing changes.
-struct TLimitCase
+struct TLimitCase : TNamedCase
 {
-    const char* Name;
     std::int64_t Limit;
     void (*Fill)(TPaneStore&);
     void (*Refused)(TPaneStore&);
 };
-
-void PrintTo(const TLimitCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class PaneStoreTextLimit : public testing::TestWithParam<TLimitCase>
 {
@@ -365,17 +342,11 @@ TEST(PaneStoreTextLimit, RefusedEditReturnsTheEarlierPositionAndChangesNothing)
 
 // A file of `Size` bytes loaded as the loader reads it: 16 bytes a read until fewer
 // remain, then the rest, and one more (empty) read after a read of 15.
-struct TEnding
+struct TEnding : TNamedCase
 {
-    const char* Name;
     int Size;
     std::int64_t Lines;
 };
-
-void PrintTo(const TEnding& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class PaneStoreDumpPath : public testing::TestWithParam<TEnding>
 {

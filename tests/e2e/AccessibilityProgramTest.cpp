@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -184,9 +185,7 @@ TEST(ProgramAccessibility, AScreenReaderFindsNamesColoursAndWhereEachJumpWent)
     const QString launcher = SystemProgram("at-spi-bus-launcher");
     // Debian's own Python, where its AT-SPI binding is installed.
     const QString python = QStringLiteral("/usr/bin/python3");
-    if (Tool("Xvfb").isEmpty() || xdotool.isEmpty()) {
-        GTEST_SKIP() << "needs Xvfb and xdotool";
-    }
+    SKIP_WITHOUT_X_SERVER("xdotool");
     if (busDaemon.isEmpty() || dbusSend.isEmpty()) {
         GTEST_SKIP() << "needs dbus-daemon and dbus-send (Debian package dbus)";
     }

@@ -53,7 +53,6 @@ public:
             .split('\n')
             .first();
     }
-    bool Ready() const { return !FXdotool.isEmpty() && !FImport.isEmpty(); }
 
 private:
     QProcessEnvironment FEnv;
@@ -157,18 +156,10 @@ class ProgramOnDesk : public testing::Test
 protected:
     void SetUp() override
     {
-#ifdef _WIN32
-        GTEST_SKIP() << "drives an X server, which Windows does not have";
-#endif
-        if (Tool("Xvfb").isEmpty()) {
-            GTEST_SKIP() << "needs Xvfb";
-        }
+        SKIP_WITHOUT_X_SERVER("xdotool", "import (imagemagick)");
         FServer = std::make_unique<TXvfb>(QStringLiteral("1280x1024x24"));
         ASSERT_FALSE(FServer->Display().isEmpty()) << FServer->Error().toStdString();
         FDesk = std::make_unique<TDesk>(FServer->Environment());
-        if (!FDesk->Ready()) {
-            GTEST_SKIP() << "needs xdotool and import (imagemagick) to drive the program";
-        }
     }
 
     // Starts the program with these arguments and waits for its main window.

@@ -1,27 +1,12 @@
 // The real program on an Xvfb display, driven by the keyboard as a person would:
 // open a left and a right file through the File menu, then look at the window.
-#include "TestFiles.h"
-#include "XTools.h"
+#include "ProgramDesk.h"
 
 #include <QElapsedTimer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TTools
-{
-    QString Xdotool = Tool("xdotool");
-    QString Import = Tool("import");
-    QString Xprop = Tool("xprop");
-    QString Xwininfo = Tool("xwininfo");
-    bool Ready() const
-    {
-        return !Xdotool.isEmpty() && !Import.isEmpty() && !Xprop.isEmpty() && !Xwininfo.isEmpty() &&
-               !Tool("Xvfb").isEmpty();
-    }
-};
 
 struct TColours
 {
@@ -35,12 +20,8 @@ TColours CountColours(const QImage& shot)
     TColours c;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = shot.width() / 2; x < shot.width(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60) {
-                ++c.Red;
-            } else if (qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60) {
-                ++c.Blue;
-            }
+            c.Red += IsRed(shot.pixel(x, y)) ? 1 : 0;
+            c.Blue += IsBlue(shot.pixel(x, y)) ? 1 : 0;
         }
     }
     return c;
@@ -59,38 +40,25 @@ int DarkPixelsInTheLeftPane(const QImage& shot)
     return dark;
 }
 
-TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
+using Program = ProgramOnDesk;
+
+TEST_F(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "drives the program on an X server, which Windows does not have";
-#endif
-    const TTools tools;
-    if (!tools.Ready()) {
-        GTEST_SKIP()
-            << "needs Xvfb, xdotool, xprop and xwininfo (x11-utils) and import (imagemagick)";
-    }
-    QTemporaryDir dir;
-    const QString left = dir.filePath(QStringLiteral("left.bin"));
-    const QString right = dir.filePath(QStringLiteral("right.bin"));
+    SKIP_WITHOUT_X_SERVER("xprop (x11-utils)", "xwininfo (x11-utils)");
+    const QString left = Path("left.bin");
+    const QString right = Path("right.bin");
     QByteArray bytes = PatternBytes(600, 11);
     WriteFile(left, bytes);
     bytes[0x15] = static_cast<char>(bytes[0x15] ^ 0xFF);
     bytes[333] = static_cast<char>(bytes[333] ^ 0x01);
     WriteFile(right, bytes.left(560));
 
-    TXvfb server(QStringLiteral("1280x1024x24"));
-    ASSERT_FALSE(server.Display().isEmpty()) << server.Error().toStdString();
-    const QProcessEnvironment env = server.Environment();
-    TChild program(QString::fromUtf8(QUORVEL_PROGRAM), {}, env);
-    ASSERT_TRUE(program->waitForStarted(10000));
-
-    const auto xdotool = [&](const QStringList& args) { return RunTool(tools.Xdotool, args, env); };
-    const QByteArray window = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                                       QStringLiteral("--name"), QStringLiteral("Ver.0.5")})
-                                  .split('\n')
-                                  .first();
-    ASSERT_FALSE(window.isEmpty()) << "step: the main window did not appear";
-    EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}).trimmed(),
+    Start({});
+    ASSERT_FALSE(HasFatalFailure());
+    const TDesk& desk = *FDesk;
+    const QByteArray window = FWindow;
+    const auto xdotool = [&](const QStringList& args) { return desk.Xdotool(args); };
+    EXPECT_EQ(xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(window)}),
               QStringLiteral("ラビッカ Ver.0.5").toUtf8());
 
     // The program's visible windows of which `tool` with `args` and the window's id says
@@ -102,8 +70,7 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
                                         QStringLiteral("--class"), QStringLiteral("Quorvel")});
         for (const QByteArray& id : ids.split('\n')) {
             if (!id.isEmpty() &&
-                RunTool(tool, QStringList{QStringLiteral("-id"), QString::fromLatin1(id)} + args,
-                        env)
+                desk.Run(tool, QStringList{QStringLiteral("-id"), QString::fromLatin1(id)} + args)
                     .contains(what)) {
                 found.append(id);
             }
@@ -111,15 +78,15 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
         return found;
     };
     const auto dialogs = [&] {
-        return windowsWhere(tools.Xprop, {QStringLiteral("_NET_WM_WINDOW_TYPE")},
+        return windowsWhere(Tool("xprop"), {QStringLiteral("_NET_WM_WINDOW_TYPE")},
                             "_NET_WM_WINDOW_TYPE_DIALOG");
     };
     // A menu is the one kind of window the program shows past the window manager.
     const auto menus = [&] {
-        return windowsWhere(tools.Xwininfo, {QStringLiteral("-all")},
+        return windowsWhere(Tool("xwininfo"), {QStringLiteral("-all")},
                             "Override Redirect State: yes");
     };
-    const auto focused = [&] { return xdotool({QStringLiteral("getwindowfocus")}).trimmed(); };
+    const auto focused = [&] { return xdotool({QStringLiteral("getwindowfocus")}); };
 
     // File menu, first or second command, then the file's name into the open dialog; each
     // key waits for the window that it is meant for.
@@ -165,12 +132,8 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
         return;
     }
     // The load has ended when the left pane shows its dump (dark text on white).
-    const QString shotPath = dir.filePath(QStringLiteral("shot.png"));
-    const auto shot = [&] {
-        RunTool(tools.Import, {QStringLiteral("-window"), QString::fromLatin1(window), shotPath},
-                env);
-        return QImage(shotPath);
-    };
+    const QString shotPath = Path("shot.png");
+    const auto shot = [&] { return desk.Shot(window, shotPath); };
     ASSERT_TRUE(WaitUntil([&] { return DarkPixelsInTheLeftPane(shot()) > 100; }))
         << "step: the left pane did not show the left file's dump";
     open(true, right);
@@ -186,7 +149,7 @@ TEST(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
     EXPECT_TRUE(coloured) << "step: the right pane was not coloured";
     EXPECT_GT(colours.Red, 20) << "red cells in the right pane";
     EXPECT_GT(colours.Blue, 20 * colours.Red / 10) << "mostly blue";
-    EXPECT_EQ(program->state(), QProcess::Running) << "the program is still up";
+    EXPECT_EQ((*FProgram)->state(), QProcess::Running) << "the program is still up";
 }
 
 } // namespace

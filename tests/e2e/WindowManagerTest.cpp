@@ -15,11 +15,6 @@ struct TWmTools
     QString Xprop = Tool("xprop");
     QString Xwininfo = Tool("xwininfo");
     QString Xdotool = Tool("xdotool");
-    bool Ready() const
-    {
-        return !Openbox.isEmpty() && !Xprop.isEmpty() && !Xwininfo.isEmpty() &&
-               !Xdotool.isEmpty() && !Tool("Xvfb").isEmpty();
-    }
 };
 
 class WindowManager : public testing::Test
@@ -27,12 +22,7 @@ class WindowManager : public testing::Test
 protected:
     void SetUp() override
     {
-#ifdef _WIN32
-        GTEST_SKIP() << "drives an X server, which Windows does not have";
-#endif
-        if (!FTools.Ready()) {
-            GTEST_SKIP() << "needs Xvfb, openbox, xprop, xwininfo (x11-utils) and xdotool";
-        }
+        SKIP_WITHOUT_X_SERVER("openbox", "xprop (x11-utils)", "xwininfo (x11-utils)", "xdotool");
         ASSERT_FALSE(FServer.Display().isEmpty()) << FServer.Error().toStdString();
         FEnv = FServer.Environment();
         FOpenbox = std::make_unique<TChild>(FTools.Openbox, QStringList(), FEnv);

@@ -5,7 +5,6 @@
 #include "ChildProcess.h"
 
 #include <QElapsedTimer>
-#include <QStandardPaths>
 #include <QThread>
 #include <functional>
 
@@ -33,10 +32,4 @@ inline bool WaitUntil(const std::function<bool()>& condition, int ms = 30000, in
         }
         QThread::msleep(static_cast<unsigned long>(pollMs));
     }
-}
-
-// A program on the PATH, or an empty string.
-inline QString Tool(const char* name)
-{
-    return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -30,14 +29,8 @@ public:
     // test where that cannot be done and fails it at the step that went wrong.
     void DragAndRelease()
     {
-#ifdef _WIN32
-        GTEST_SKIP() << "drives an X server, which Windows does not have";
-#endif
-        FXdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            FXdotool.isEmpty()) {
-            GTEST_SKIP() << "needs Xvfb and xdotool on the PATH to drive a real drag";
-        }
+        SKIP_WITHOUT_X_SERVER("xdotool");
+        FXdotool = Tool("xdotool");
         ASSERT_TRUE(FFolder.isValid());
         FServer = std::make_unique<TXvfb>();
         ASSERT_FALSE(FServer->Display().isEmpty()) << FServer->Error().toStdString();

@@ -1,4 +1,5 @@
 #include "RichEdit.h"
+#include "ShownView.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,10 +18,7 @@ struct TShownPane
             bytes[0] = static_cast<std::uint8_t>(i);
             Pane.Store().AddDump(bytes.data(), 16);
         }
-        Pane.resize(400, 300);
-        Pane.show();
-        Pane.setFocus();
-        QApplication::processEvents();
+        Show(Pane);
     }
     TRichEdit Pane;
 };

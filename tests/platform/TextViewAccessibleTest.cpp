@@ -1,6 +1,7 @@
 #include "TextViewAccessible.h"
 #include "GeneratedDocument.h"
 #include "QtTestMain.h"
+#include "ShownView.h"
 #include "TextView.h"
 #include "VectorDocument.h"
 
@@ -11,21 +12,11 @@
 
 namespace {
 
-template <class TDoc> struct TReadView
+template <class TDoc> struct TReadView : TShown<TDoc>
 {
-    template <class... TArgs>
-    explicit TReadView(TArgs&&... args) : Doc(std::forward<TArgs>(args)...), View(&Doc)
-    {
-        View.resize(400, 300);
-        View.show();
-        View.setFocus();
-        QApplication::processEvents();
-    }
-    QAccessibleInterface* Iface() { return QAccessible::queryAccessibleInterface(&View); }
+    using TShown<TDoc>::TShown;
+    QAccessibleInterface* Iface() { return QAccessible::queryAccessibleInterface(&this->View); }
     QAccessibleTextInterface* Text() { return Iface()->textInterface(); }
-
-    TDoc Doc;
-    TTextView View;
 };
 
 TEST(TextViewAccessible, AReaderGetsTheCaretLineAndSelectionOfAGigabyteDump)

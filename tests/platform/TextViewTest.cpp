@@ -1,6 +1,7 @@
 #include "TextView.h"
 #include "GeneratedDocument.h"
 #include "QtTestMain.h"
+#include "ShownView.h"
 #include "VectorDocument.h"
 
 #include <QApplication>
@@ -14,35 +15,6 @@
 
 namespace {
 
-// A shown view over a document, with the caret where a test puts it.
-template <class TDoc> struct TShown
-{
-    template <class... TArgs>
-    explicit TShown(TArgs&&... args) : Doc(std::forward<TArgs>(args)...), View(&Doc)
-    {
-        View.resize(400, 300);
-        View.show();
-        View.setFocus();
-        QApplication::processEvents();
-    }
-    // The viewport point at the left edge of a column of an ASCII row.
-    QPoint At(std::int64_t row, int column) const
-    {
-        const TTextLayout& l = View.Layout();
-        return {2 + column * l.NarrowWidth(),
-                static_cast<int>(row - View.TopRow()) * l.LineHeight() + l.LineHeight() / 2};
-    }
-    int PageLines() const { return View.Layout().PageLines(View.viewport()->height()); }
-    void Wheel(int angle)
-    {
-        QWheelEvent e(QPointF(50, 50), View.viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
-                      QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(View.viewport(), &e);
-    }
-
-    TDoc Doc;
-    TTextView View;
-};
 using TVectorView = TShown<TVectorDocument>;
 using THugeView = TShown<TGeneratedDocument>;
 

@@ -3,7 +3,6 @@
 // primary selection at all. A paste by the middle button is one step to undo.
 #include "ChildProcess.h"
 
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,13 +16,8 @@ void Mouse(const QString& xdotool, const QProcessEnvironment& environment, const
 
 TEST(TextView, SelectingSetsThePrimarySelectionAndAMiddleClickPastesItUnderXvfb)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "drives an X server, which Windows does not have";
-#endif
-    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() || xdotool.isEmpty()) {
-        GTEST_SKIP() << "needs Xvfb and xdotool on the PATH";
-    }
+    SKIP_WITHOUT_X_SERVER("xdotool");
+    const QString xdotool = Tool("xdotool");
     const QString program = QString::fromUtf8(SELECTION_VIEW_PROGRAM);
     TXvfb server;
     ASSERT_FALSE(server.Display().isEmpty()) << server.Error().toStdString();

@@ -3,6 +3,7 @@
 #include "Memo.h"
 #include "RichEdit.h"
 #include "SeenText.h"
+#include "ShownView.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,14 +22,6 @@ const TLogStamp kStamp{2010, 3, 5, 9, 7, 2};
 TSeenText Seen(const TTextView& view)
 {
     return SeenText(view.Document());
-}
-
-void Show(TTextView& view)
-{
-    view.resize(400, 300);
-    view.show();
-    view.setFocus();
-    QApplication::processEvents();
 }
 
 // A pane of a few dump lines, coloured as a comparison leaves them.

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <algorithm>
+#include <vector>
 
 bool WaitForOutput(QProcess& process, QByteArray& output, const QByteArray& wanted, int ms)
 {
@@ -38,21 +39,43 @@ TChild::~TChild()
     }
 }
 
-namespace {
-QString XvfbProgram()
+QString Tool(const char* name)
 {
-    return QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
 }
-} // namespace
+
+std::string WhyNoXServer(std::initializer_list<const char*> tools)
+{
+#ifdef _WIN32
+    static_cast<void>(tools);
+    return "drives an X server, which Windows does not have";
+#else
+    std::vector<std::string> missing;
+    const auto check = [&missing](const std::string& entry) {
+        if (Tool(entry.substr(0, entry.find(' ')).c_str()).isEmpty()) {
+            missing.push_back(entry);
+        }
+    };
+    check("Xvfb");
+    for (const char* tool : tools) {
+        check(tool);
+    }
+    std::string why;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        why += (i == 0 ? "needs " : i + 1 < missing.size() ? ", " : " and ") + missing[i];
+    }
+    return missing.empty() ? why : why + " on the PATH";
+#endif
+}
 
 // -displayfd picks a free display and prints its number when the server is ready.
 TXvfb::TXvfb(const QString& screen)
-    : FServer(XvfbProgram().isEmpty() ? QStringLiteral("/nonexistent/Xvfb") : XvfbProgram(),
+    : FServer(Tool("Xvfb").isEmpty() ? QStringLiteral("/nonexistent/Xvfb") : Tool("Xvfb"),
               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                QStringLiteral("0"), screen, QStringLiteral("-nolisten"), QStringLiteral("tcp")},
               QProcessEnvironment::systemEnvironment())
 {
-    if (XvfbProgram().isEmpty()) {
+    if (Tool("Xvfb").isEmpty()) {
         FError = QStringLiteral("Xvfb is not installed");
         return;
     }

@@ -6,6 +6,9 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <string>
 
 // Reads the process's output until it holds `wanted` or `ms` milliseconds have passed.
 bool WaitForOutput(QProcess& process, QByteArray& output, const QByteArray& wanted, int ms);
@@ -39,3 +42,21 @@ private:
     QString FError;
     TChild FServer;
 };
+
+// A program on the PATH, or an empty string.
+QString Tool(const char* name);
+
+// Why a test that drives programs on an X server of its own cannot run here, or an empty
+// string: Windows has no X server, and Xvfb and each of `tools` must be on the PATH. A
+// tool may name its Debian package after it, as in "import (imagemagick)".
+std::string WhyNoXServer(std::initializer_list<const char*> tools);
+
+// Skips the test where WhyNoXServer says why. As any skip, it belongs in the test's body
+// or in a function that returns nothing (SetUp), which the test's body then checks.
+#define SKIP_WITHOUT_X_SERVER(...)                                                                 \
+    do {                                                                                           \
+        const std::string whyNoXServer = WhyNoXServer({__VA_ARGS__});                              \
+        if (!whyNoXServer.empty()) {                                                               \
+            GTEST_SKIP() << whyNoXServer;                                                          \
+        }                                                                                          \
+    } while (false)

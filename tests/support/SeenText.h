@@ -18,12 +18,22 @@ struct TSeenText
     friend bool operator==(const TSeenText&, const TSeenText&) = default;
 };
 
+// The rows of a document as they read.
+inline std::vector<QString> Rows(const TTextDocument& doc)
+{
+    std::vector<QString> rows;
+    for (std::int64_t r = 0; r < doc.RowCount(); ++r) {
+        rows.push_back(doc.RowText(r));
+    }
+    return rows;
+}
+
 inline TSeenText SeenText(const TTextDocument& doc)
 {
     const auto* pane = dynamic_cast<const TPaneStore*>(&doc);
     TSeenText s;
+    s.Rows = Rows(doc);
     for (std::int64_t r = 0; r < doc.RowCount(); ++r) {
-        s.Rows.push_back(doc.RowText(r));
         doc.RowColours(r, s.Colours.emplace_back());
         s.Dump.push_back(pane != nullptr && pane->DumpBytes(r) != nullptr);
     }

@@ -1,7 +1,6 @@
 // What assistive technology finds in the main window: the names of the panes, the log
 // and the status panels, the loaded file in each pane's description, the colour of a
 // differing cell, and what is said after each jump.
-#include "FormsFixture.h"
 
 #include "Application.h"
 #include "DumpAddress.h"
@@ -9,26 +8,20 @@
 #include "OpenDialog.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
+#include "ShownForms.h"
 #include "StatusBar.h"
 #include "TestFiles.h"
-#include "VisibleName.h"
 #include "TextViewAccessible.h"
+#include "VisibleName.h"
 
 #include <QAccessible>
 #include <QTest>
 
 namespace {
 
-class AccessibleWindow : public FormsFixture
+class AccessibleWindow : public ShownForms
 {
 protected:
-    void SetUp() override
-    {
-        FormsFixture::SetUp();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    }
-
     // Opens a file into a side through the File menu's command.
     static void Open(int side, const QString& path)
     {

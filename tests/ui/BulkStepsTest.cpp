@@ -5,9 +5,10 @@
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "Memo.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
+#include "SeenText.h"
 #include "StatusBar.h"
 #include "TestFiles.h"
 
@@ -106,12 +107,10 @@ protected:
         TOutcome o;
         const TPaneStore& left = Form1->RichEdit1->Store();
         const TPaneStore& right = Form1->RichEdit2->Store();
-        for (std::int64_t r = 0; r < left.RowCount(); ++r) {
-            o.LeftRows.push_back(left.RowText(r));
-        }
+        o.LeftRows = Rows(left);
+        o.RightRows = Rows(right);
         std::vector<TColourSpan> spans;
         for (std::int64_t r = 0; r < right.RowCount(); ++r) {
-            o.RightRows.push_back(right.RowText(r));
             right.RowColours(r, spans);
             o.RightColours.push_back(spans);
         }
@@ -137,9 +136,8 @@ QByteArray Changed(QByteArray bytes, const std::vector<std::int64_t>& at)
     return bytes;
 }
 
-struct TPairCase
+struct TPairCase : TNamedCase
 {
-    const char* Name;
     std::int64_t LeftSize;
     std::int64_t RightSize;
     std::vector<std::int64_t> Changes; // right-file offsets whose bytes differ
@@ -148,11 +146,6 @@ struct TPairCase
     const char* EditText = "";
     std::int64_t LeftLimitLines = 0; // a text limit for the left pane (0: the default)
 };
-
-void PrintTo(const TPairCase& c, std::ostream* os)
-{
-    *os << c.Name;
-}
 
 class BulkSteps : public StepsFixture, public testing::WithParamInterface<TPairCase>
 {

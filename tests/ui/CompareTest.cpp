@@ -1,7 +1,7 @@
 #include "Application.h"
 #include "DumpFormat.h"
 #include "FormsFixture.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -37,17 +37,14 @@ QString CellColours(const TPaneStore& pane, std::int64_t line)
     return out;
 }
 
-struct TComparison
+struct TComparison : TNamedCase
 {
-    const char* Name;
     QByteArray Left;
     QByteArray Right;
     QStringList Entries;     // between the start and the end entries
     QStringList RightColours; // per right-pane line
     bool Match;
 };
-
-void PrintTo(const TComparison& c, std::ostream* os) { *os << c.Name; }
 
 QByteArray With(QByteArray bytes, int at, char value)
 {

@@ -2,7 +2,6 @@
 // each pane to its own address with the shift kept while scrolling, the three saves and
 // the copy, a save that cannot be written, and the worker stopped by its button, by
 // closing the window and by a new load.
-#include "FormsFixture.h"
 
 #include "Application.h"
 #include "ContextMenu.h"
@@ -14,6 +13,7 @@
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "SaveDialog.h"
+#include "ShownForms.h"
 #include "TestFiles.h"
 
 #include <QClipboard>
@@ -31,15 +31,9 @@ namespace {
 
 constexpr int kDeadlineMs = 30000;
 
-class DiffList : public FormsFixture
+class DiffList : public ShownForms
 {
 protected:
-    void SetUp() override
-    {
-        FormsFixture::SetUp();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    }
     void TearDown() override
     {
         TSaveDialog::SetExecutor(nullptr);

@@ -1,11 +1,12 @@
 // Whatever file the user hands over, the program says what went wrong, cleans up, never
 // changes the file and keeps working.
 #include "Application.h"
+#include "BufStream.h"
 #include "DropFileTarget.h"
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "MemoryBudget.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -19,11 +20,17 @@
 #include <QProcess>
 #include <QTest>
 #include <QUrl>
+#include <array>
+#include <functional>
+#include <memory>
 #include <new>
+#include <vector>
 
 #ifndef _WIN32
+#include <linux/capability.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 #endif
@@ -31,95 +38,248 @@
 namespace {
 
 #ifndef _WIN32
-
-// After a failed load: no dialog, the window enabled, the other pane intact, and a
-// good file on the same side loads and is compared.
-void ExpectCleanAndWorking(const QTemporaryDir& dir, std::int64_t otherLines)
+// Root reads every file whatever its permissions: for as long as it is kept, this thread
+// (the one that opens files for the windows) gives up the capabilities that let it.
+std::shared_ptr<void> WithoutRootsReadRight()
 {
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_FALSE(Form3->Showing());
-    EXPECT_TRUE(Form1->Enabled());
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), otherLines);
-    RecordedErrors().clear();
-    const QString good = dir.filePath(QStringLiteral("good.bin"));
-    WriteFile(good, PatternBytes(40, 1));
-    Application->Guard([&] { Form1->FileOpen(good, 2); });
-    EXPECT_TRUE(RecordedErrors().isEmpty());
-    EXPECT_EQ(Form1->RichEdit2->Store().Count(), 3);
-    EXPECT_EQ(Form1->StatusBar1->PanelText(0), QStringLiteral("２つのファイルは一致しています。"));
+    if (::geteuid() != 0) {
+        return nullptr;
+    }
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    auto saved = std::make_shared<std::array<__user_cap_data_struct, 2>>();
+    EXPECT_EQ(::syscall(SYS_capget, &header, saved->data()), 0);
+    std::array<__user_cap_data_struct, 2> lowered = *saved;
+    lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    EXPECT_EQ(::syscall(SYS_capset, &header, lowered.data()), 0);
+    return std::shared_ptr<void>(nullptr, [header, saved](void*) mutable {
+        EXPECT_EQ(::syscall(SYS_capset, &header, saved->data()), 0);
+    });
+}
+#endif
+
+// A load into the right pane that fails, with the left pane loaded. Prepare makes what the
+// load meets and returns its name; what it puts in `hold` lives until the load has ended.
+struct TLoadFailure : TNamedCase
+{
+    enum TAlso
+    {
+        Nothing,
+        ReplacesALoadedFile, // the right pane showed a compared file before
+        LoadsOnceLetGo,      // the file is held by another: it loads once that lets it go
+    };
+    std::function<QString(const QTemporaryDir& dir, std::shared_ptr<void>& hold)> Prepare;
+    const char16_t* Error;  // the error box's text; %1 is the name
+    std::int64_t Lines = 0; // the lines read before the failure, which the pane keeps
+    TAlso Also = Nothing;
+};
+
+constexpr const char16_t* kCannotOpen = u"ファイル %1 は開けません.";
+
+QString Write(const QTemporaryDir& dir, const char* name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    WriteFile(path, bytes);
+    return path;
 }
 
-struct TBadInput
+class LoadFailures : public FormsFixture, public testing::WithParamInterface<TLoadFailure>
 {
-    const char* Name;
-    std::function<QString(const QTemporaryDir&)> Prepare;
+protected:
+    // What a failed load must leave: its message alone, the lines read before the failure,
+    // the other pane as it was, no size or verdict that no longer holds, no log entry but
+    // the file's own, no dialog, the window enabled, no handle of the file but the one that
+    // a pane holds while it shows lines read in place; and afterwards (once `hold` lets go)
+    // a good file loads on the same side and is compared.
+    void ExpectCleanEnd(const QString& path, const QStringList& logBefore, int descriptorsBefore,
+                        std::shared_ptr<void>& hold)
+    {
+        const TLoadFailure& c = GetParam();
+        // A file that opened has its size beside the pane and its entry in the log.
+        const bool opened = QString::fromUtf16(c.Error) != QString::fromUtf16(kCannotOpen);
+        const bool replaced = c.Also == TLoadFailure::ReplacesALoadedFile;
+        EXPECT_EQ(RecordedErrors(),
+                  QStringList{QStringLiteral("ラビッカ|") + QString::fromUtf16(c.Error).arg(path)});
+        EXPECT_EQ(Form1->RichEdit2->Store().Count(), c.Lines);
+        EXPECT_EQ(Form1->RichEdit1->Store().Count(), 3) << "the other pane is left alone";
+        EXPECT_EQ(Panel(2), opened ? QStringLiteral("File2:Size=%1Byte").arg(QFileInfo(path).size())
+                                   : QString());
+        EXPECT_EQ(Panel(0), QString()) << "no verdict stands";
+        EXPECT_EQ(LogMessages(), opened
+                                     ? logBefore + QStringList{QStringLiteral("ファイルを") + path +
+                                                               QStringLiteral("に設定しました。")}
+                                     : logBefore)
+            << "no comparison starts";
+        EXPECT_FALSE(Form2->Showing());
+        EXPECT_FALSE(Form3->Showing());
+        EXPECT_TRUE(Form1->Enabled());
+        const int descriptors = OpenDescriptorCount(); // -1 where they cannot be counted
+        if (descriptorsBefore >= 0) {
+            EXPECT_EQ(descriptors, descriptorsBefore - (replaced ? 1 : 0) + (c.Lines > 0 ? 1 : 0));
+        }
+
+        hold.reset();
+        const int released = OpenDescriptorCount();
+        RecordedErrors().clear();
+        const QString next = c.Also == TLoadFailure::LoadsOnceLetGo
+                                 ? path
+                                 : MakeFile(QStringLiteral("good.bin"), PatternBytes(40, 1));
+        Application->Guard([&] { Form1->FileOpen(next, 2); });
+        EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+        EXPECT_EQ(Form1->RichEdit2->Store().Count(), 3);
+        EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+        if (released >= 0) {
+            EXPECT_EQ(OpenDescriptorCount(), released + 1 - (c.Lines > 0 ? 1 : 0))
+                << "the failed file goes with its pane";
+        }
+    }
 };
 
-void PrintTo(const TBadInput& c, std::ostream* os) { *os << c.Name; }
-
-class BadInput : public FormsFixture, public testing::WithParamInterface<TBadInput>
-{
-};
-
-TEST_P(BadInput, IsRefusedWithItsNameAndLeavesTheProgramWorking)
+TEST_P(LoadFailures, SayWhatWentWrongAndLeaveTheProgramWorking)
 {
     Load(1, PatternBytes(40, 1));
-    const QString path = GetParam().Prepare(FDir);
+    if (GetParam().Also == TLoadFailure::ReplacesALoadedFile) {
+        Load(2, PatternBytes(40, 1));
+    }
+    std::shared_ptr<void> hold;
+    const QString path = GetParam().Prepare(FDir, hold);
+    const QStringList log = LogMessages();
     const int descriptors = OpenDescriptorCount();
     RecordedErrors().clear();
     Application->Guard([&] { Form1->FileOpen(path, 2); });
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + path +
-                                            QStringLiteral(" は開けません.")});
-    EXPECT_EQ(OpenDescriptorCount(), descriptors);
-    EXPECT_EQ(Form1->RichEdit2->Store().Count(), 0);
-    ExpectCleanAndWorking(FDir, 3);
+    ExpectCleanEnd(path, log, descriptors, hold);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BadInput,
-    testing::Values(
-        TBadInput{"Missing", [](const QTemporaryDir& d) { return d.filePath(QStringLiteral("missing")); }},
-        TBadInput{"Folder", [](const QTemporaryDir& d) { return d.path(); }},
-        TBadInput{"FifoWithoutWriter",
-                  [](const QTemporaryDir& d) {
-                      const QString p = d.filePath(QStringLiteral("fifo"));
-                      ::mkfifo(QFile::encodeName(p).constData(), 0600);
-                      return p;
-                  }},
-        TBadInput{"CharacterDevice", [](const QTemporaryDir&) { return QStringLiteral("/dev/zero"); }},
-        TBadInput{"Socket",
-                  [](const QTemporaryDir& d) {
-                      const QString p = d.filePath(QStringLiteral("sock"));
-                      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                      sockaddr_un addr{};
-                      addr.sun_family = AF_UNIX;
-                      std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s",
-                                    QFile::encodeName(p).constData());
-                      ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-                      ::close(fd);
-                      return p;
-                  }},
-        TBadInput{"LinkLoop",
-                  [](const QTemporaryDir& d) {
-                      const QString p = d.filePath(QStringLiteral("loop"));
-                      ::symlink("loop", QFile::encodeName(p).constData());
-                      return p;
-                  }},
-        TBadInput{"PathLongerThanTheSystemAllows",
-                  [](const QTemporaryDir& d) {
-                      return d.filePath(QString(5000, u'a'));
-                  }}),
-    TParamName());
-
-#endif
-
-struct TOddName
+std::vector<TLoadFailure> LoadFailureCases()
 {
-    const char* Name;
+    std::vector<TLoadFailure> cases{
+        // The name is shown as it is: "&" is no accelerator, and the pane's old file goes.
+        {{"MissingInPlaceOfALoadedFile"},
+         [](const QTemporaryDir& d, auto&) {
+             return d.filePath(QStringLiteral("ない & file.bin"));
+         },
+         kCannotOpen,
+         0,
+         TLoadFailure::ReplacesALoadedFile},
+        // The pane fills up part-way through the file: the lines that fit stay.
+        {{"FullPane"},
+         [](const QTemporaryDir& d, auto&) {
+             Form1->RichEdit2->Store().SetTextLimit(10 * kDumpLineStride);
+             return Write(d, "full.bin", PatternBytes(400, 2));
+         },
+         u"RichEdit での行の挿入エラー.",
+         10},
+        // Memory runs out at the second block of 1 MiB: the first block's lines stay.
+        {{"OutOfMemory"},
+         [](const QTemporaryDir& d, std::shared_ptr<void>& hold) {
+             PaneBlockAllocationHook = [blocks = 0]() mutable {
+                 if (++blocks == 2) {
+                     throw std::bad_alloc();
+                 }
+             };
+             hold =
+                 std::shared_ptr<void>(nullptr, [](void*) { PaneBlockAllocationHook = nullptr; });
+             return Write(d, "big.bin", PatternBytes((std::int64_t{3} << 20) / 2, 2));
+         },
+         u"メモリが不足しています.",
+         65536},
+    };
+#ifndef _WIN32
+    const std::vector<TLoadFailure> posix{
+        // "%s" in the name must come out as it is, not be taken for the message's slot.
+        {{"Missing"},
+         [](const QTemporaryDir& d, auto&) { return d.filePath(QStringLiteral("no%sne.bin")); },
+         kCannotOpen},
+        {{"Folder"}, [](const QTemporaryDir& d, auto&) { return d.path(); }, kCannotOpen},
+        // A FIFO without a writer would block a plain open forever.
+        {{"FifoWithoutWriter"},
+         [](const QTemporaryDir& d, auto&) {
+             const QString p = d.filePath(QStringLiteral("fifo"));
+             EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+             return p;
+         },
+         kCannotOpen},
+        {{"CharacterDevice"},
+         [](const QTemporaryDir&, auto&) { return QStringLiteral("/dev/zero"); },
+         kCannotOpen},
+        // A socket with a server listening on it.
+        {{"Socket"},
+         [](const QTemporaryDir& d, std::shared_ptr<void>& hold) {
+             const QString p = d.filePath(QStringLiteral("sock"));
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             const QByteArray native = QFile::encodeName(p);
+             std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", native.constData());
+             EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+             EXPECT_EQ(::listen(fd, 1), 0);
+             hold = std::shared_ptr<void>(nullptr, [fd](void*) { ::close(fd); });
+             return p;
+         },
+         kCannotOpen},
+        {{"LinkLoop"},
+         [](const QTemporaryDir& d, auto&) {
+             const QString p = d.filePath(QStringLiteral("loop"));
+             EXPECT_EQ(::symlink("loop", QFile::encodeName(p).constData()), 0);
+             return p;
+         },
+         kCannotOpen},
+        {{"PathLongerThanTheSystemAllows"},
+         [](const QTemporaryDir& d, auto&) { return d.filePath(QString(5000, u'a')); },
+         kCannotOpen},
+        // The lock is per open, so a second stream in this process sees the first one
+        // exactly as it would see another program.
+        {{"HeldByAnotherStream"},
+         [](const QTemporaryDir& d, std::shared_ptr<void>& hold) {
+             const QString p = Write(d, "held.bin", PatternBytes(40, 1));
+             hold = std::make_shared<TBufFileStream>(p, fmOpenReadExclusive, 16);
+             return p;
+         },
+         kCannotOpen,
+         0,
+         TLoadFailure::LoadsOnceLetGo},
+        {{"LockedByAnotherProcess"},
+         [](const QTemporaryDir& d, std::shared_ptr<void>& hold) {
+             const QString p = Write(d, "locked.bin", PatternBytes(40, 1));
+             const std::shared_ptr<QProcess> holder(new QProcess, [](QProcess* process) {
+                 process->kill();
+                 process->waitForFinished();
+                 delete process;
+             });
+             holder->start(QStringLiteral("flock"),
+                           {QStringLiteral("-o"), QStringLiteral("-x"), p, QStringLiteral("-c"),
+                            QStringLiteral("echo held; sleep 20")});
+             EXPECT_TRUE(holder->waitForReadyRead(10000)) << "flock(1) is needed for this test";
+             hold = holder;
+             return p;
+         },
+         kCannotOpen,
+         0,
+         TLoadFailure::LoadsOnceLetGo},
+        {{"WithoutReadPermission"},
+         [](const QTemporaryDir& d, std::shared_ptr<void>& hold) {
+             const QString p = Write(d, "unreadable.bin", PatternBytes(40, 1));
+             EXPECT_EQ(::chmod(QFile::encodeName(p).constData(), 0200), 0);
+             hold = WithoutRootsReadRight();
+             return p;
+         },
+         kCannotOpen},
+        // Every read fails: the load ends with the read error, and is not taken for a
+        // short file that could be compared.
+        {{"ReadError"},
+         [](const QTemporaryDir&, auto&) { return QStringLiteral("/proc/self/mem"); },
+         u"ファイル %1 は読み込めません."},
+    };
+    cases.insert(cases.end(), posix.begin(), posix.end());
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFailures, testing::ValuesIn(LoadFailureCases()), TParamName());
+
+struct TOddName : TNamedCase
+{
     QString FileName;
 };
-
-void PrintTo(const TOddName& c, std::ostream* os) { *os << c.Name; }
 
 class OddNames : public FormsFixture, public testing::WithParamInterface<TOddName>
 {
@@ -158,25 +318,6 @@ INSTANTIATE_TEST_SUITE_P(Names, OddNames,
 using HostileFiles = FormsFixture;
 
 #ifndef _WIN32
-TEST_F(HostileFiles, AFileLockedByAnotherProcessIsRefusedUntilItIsReleased)
-{
-    const QString path = MakeFile(QStringLiteral("locked.bin"), PatternBytes(40, 1));
-    QProcess holder;
-    holder.start(QStringLiteral("flock"),
-                 {QStringLiteral("-o"), QStringLiteral("-x"), path, QStringLiteral("-c"),
-                  QStringLiteral("echo held; sleep 20")});
-    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "flock(1) is needed for this test";
-    Application->Guard([&] { Form1->FileOpen(path, 1); });
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + path +
-                                            QStringLiteral(" は開けません.")});
-    holder.kill();
-    holder.waitForFinished();
-    RecordedErrors().clear();
-    Application->Guard([&] { Form1->FileOpen(path, 1); });
-    EXPECT_TRUE(RecordedErrors().isEmpty());
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 3);
-}
-
 // Another process changes the file's length while it loads (at the third step). The
 // stream reads ahead in blocks of 1 MiB, so the whole file was read at the first step:
 // a shrink takes no line away, while the end of the file is asked for again when the
@@ -241,29 +382,6 @@ TEST_F(HostileFiles, LoadingAndComparingLeaveTheFilesUntouched)
     EXPECT_EQ(fa.readAll(), PatternBytes(5000, 1));
 }
 #endif
-
-TEST_F(HostileFiles, RunningOutOfMemoryWhileLoadingIsReportedAndCleanedUp)
-{
-    Load(2, PatternBytes(40, 1));
-    int blocks = 0;
-    PaneBlockAllocationHook = [&] {
-        if (++blocks == 2) {
-            throw std::bad_alloc();
-        }
-    };
-    RecordedErrors().clear();
-    Load(1, PatternBytes((std::int64_t{3} << 20) / 2, 2));
-    PaneBlockAllocationHook = nullptr;
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|メモリが不足しています.")});
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 65536) << "the first block's lines stay";
-    EXPECT_TRUE(LogMessages().last().startsWith(QStringLiteral("ファイルを")));
-    EXPECT_FALSE(LogMessages().contains(QStringLiteral("比較を開始します。")));
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_TRUE(Form1->Enabled());
-    RecordedErrors().clear();
-    Load(1, PatternBytes(40, 1));
-    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
-}
 
 using FaultsDuringWork = FormsFixture;
 

@@ -2,7 +2,7 @@
 #include "DumpFormat.h"
 #include "FormsFixture.h"
 #include "Memo.h"
-#include "ParamName.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -10,15 +10,12 @@
 
 namespace {
 
-struct TEnding
+struct TEnding : TNamedCase
 {
-    const char* Name;
     int Size;
     std::int64_t Count;
     int LastCells; // cells of the last line; -1 for an empty last line
 };
-
-void PrintTo(const TEnding& c, std::ostream* os) { *os << c.Name; }
 
 class DumpEndings : public FormsFixture, public testing::WithParamInterface<TEnding>
 {
@@ -97,60 +94,6 @@ TEST_F(Loading, StopKeepsTheLinesThroughTheStepOfTheClickAndStartsNoComparison)
     EXPECT_TRUE(Form1->Enabled());
     EXPECT_TRUE(RecordedErrors().isEmpty());
 }
-
-TEST_F(Loading, OpenFailureEmptiesThePaneAndClearsWhatSpokeOfIt)
-{
-    Load(1, PatternBytes(40));
-    Load(2, PatternBytes(40));
-    const QStringList logBefore = LogMessages();
-    const QString missing = FDir.filePath(QStringLiteral("ない & file.bin"));
-    Application->Guard([&] { Form1->FileOpen(missing, 2); });
-
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル ") + missing +
-                                            QStringLiteral(" は開けません.")});
-    EXPECT_EQ(Form1->RichEdit2->Store().Count(), 0);
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 3);
-    EXPECT_EQ(Panel(2), QString()) << "no size beside the empty pane";
-    EXPECT_EQ(Panel(0), QString()) << "nor the verdict of the pair that was";
-    EXPECT_EQ(LogMessages(), logBefore);
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_TRUE(Form1->Enabled());
-}
-
-TEST_F(Loading, FullPaneEndsTheLoadWithItsErrorAndNoComparison)
-{
-    Load(2, PatternBytes(400));
-    Form1->RichEdit1->Store().SetTextLimit(10 * kDumpLineStride);
-    RecordedErrors().clear();
-    Load(1, PatternBytes(400));
-
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|RichEdit での行の挿入エラー.")});
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 10);
-    EXPECT_EQ(Panel(1), QStringLiteral("File1:Size=400Byte"));
-    const QStringList log = LogMessages();
-    EXPECT_TRUE(log.last().startsWith(QStringLiteral("ファイルを")));
-    EXPECT_EQ(log.count(QStringLiteral("比較を開始します。")), 0);
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_TRUE(Form1->Enabled());
-}
-
-#ifndef _WIN32
-// A file whose every read fails: the load ends with the read error, cleanly, and is
-// not taken for a short file that could be compared.
-TEST_F(Loading, ReadErrorEndsTheLoadLikeAFullPane)
-{
-    Load(2, PatternBytes(40));
-    RecordedErrors().clear();
-    const QString path = QStringLiteral("/proc/self/mem");
-    Application->Guard([&] { Form1->FileOpen(path, 1); });
-    EXPECT_EQ(RecordedErrors(), QStringList{QStringLiteral("ラビッカ|ファイル /proc/self/mem は読み込めません.")});
-    const QStringList log = LogMessages();
-    EXPECT_EQ(log.last(), QStringLiteral("ファイルを/proc/self/memに設定しました。"));
-    EXPECT_EQ(log.count(QStringLiteral("比較を開始します。")), 0);
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_TRUE(Form1->Enabled());
-}
-#endif
 
 TEST_F(Loading, ReloadingASideReplacesItsDump)
 {

@@ -1,6 +1,5 @@
 // Finding the differences: jumps, the address dialog, the panes in step, the log's
 // double click, the cell tooltip, the context menus and the scroll-bar marks.
-#include "FormsFixture.h"
 
 #include "Application.h"
 #include "ContextMenu.h"
@@ -10,6 +9,7 @@
 #include "Memo.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
+#include "ShownForms.h"
 #include "TestFiles.h"
 
 #include <QApplication>
@@ -24,16 +24,9 @@ namespace {
 
 constexpr int kLines = 400;
 
-class Navigate : public FormsFixture
+class Navigate : public ShownForms
 {
 protected:
-    void SetUp() override
-    {
-        FormsFixture::SetUp();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    }
-
     // Two files of kLines full lines; the right one differs at these byte offsets.
     void LoadPair(std::initializer_list<int> offsets)
     {

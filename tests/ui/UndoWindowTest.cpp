@@ -1,7 +1,6 @@
 // Undo and redo in the main window: a whole loaded dump deleted and given back, the
 // history forgotten where a load, a comparison or the reset redo a pane, and the two
 // entries at the top of the context menus.
-#include "FormsFixture.h"
 
 #include "Application.h"
 #include "ContextMenu.h"
@@ -9,22 +8,16 @@
 #include "Memo.h"
 #include "RichEdit.h"
 #include "SeenText.h"
+#include "ShownForms.h"
 #include "TestFiles.h"
 
 #include <QTest>
 
 namespace {
 
-class UndoWindow : public FormsFixture
+class UndoWindow : public ShownForms
 {
 protected:
-    void SetUp() override
-    {
-        FormsFixture::SetUp();
-        Form1->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
-    }
-
     static void Type(TTextView* view, const QString& text)
     {
         view->setFocus();
