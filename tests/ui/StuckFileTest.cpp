@@ -35,11 +35,12 @@ using namespace std::chrono_literals;
 class TStuckMount
 {
 public:
-    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt) : FMount(mount)
+    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt, int delayMs = 0) : FMount(mount)
     {
         QDir().mkpath(mount);
         FServer.start(QStringLiteral(STUCK_FUSE_SERVER),
-                      {mount, QString::number(size), QString::number(stuckAt)});
+                      {mount, QString::number(size), QString::number(stuckAt),
+                       QString::number(delayMs)});
         while (!FOutput.contains("ready\n") && FServer.waitForReadyRead(30000)) {
             FOutput += FServer.readAllStandardOutput();
         }
@@ -83,22 +84,31 @@ bool HoldsFileNamed(const QString& name)
 
 #endif
 
-using StuckFile = FormsFixture;
+class StuckFile : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+#if defined(_WIN32)
+        GTEST_SKIP() << "a file system whose reads hang is made with FUSE, which Windows lacks";
+#elif !defined(STUCK_FUSE_SERVER)
+        GTEST_SKIP() << "built without libfuse3 (Debian package libfuse3-dev): no file system "
+                        "whose reads hang";
+#else
+        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
+            GTEST_SKIP() << "no /dev/fuse on this machine (a container without FUSE)";
+        }
+        if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty()) {
+            GTEST_SKIP() << "fusermount3 is missing (Debian package fuse3)";
+        }
+        FormsFixture::SetUp();
+#endif
+    }
+};
 
 TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
 {
-#if defined(_WIN32)
-    GTEST_SKIP() << "a file system whose reads hang is made with FUSE, which Windows lacks";
-#elif !defined(STUCK_FUSE_SERVER)
-    GTEST_SKIP() << "built without libfuse3 (Debian package libfuse3-dev): no file system "
-                    "whose reads hang";
-#else
-    if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-        GTEST_SKIP() << "no /dev/fuse on this machine (a container without FUSE)";
-    }
-    if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty()) {
-        GTEST_SKIP() << "fusermount3 is missing (Debian package fuse3)";
-    }
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     // Reads give the file's bytes up to 100000 and hang from there: the stream's buffers
     // of 16 KiB before that (6144 lines) reach the pane.
     constexpr qint64 kSize = 300000;
@@ -170,6 +180,93 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
     // lets the file go.
     TearDown();
     EXPECT_TRUE(HoldsFileNamed(QStringLiteral("stuck.bin"))) << "the stuck read holds its file";
+    fs.reset();
+    EXPECT_TRUE(Eventually([] { return !HoldsFileNamed(QStringLiteral("stuck.bin")); }))
+        << "the read lets the file go once it ends";
+#endif
+}
+
+// A block read again for the comparison may come later than a paint would wait for it; the
+// comparison waits, and finds the lines equal.
+TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    // Every read of the file answers 250 ms late, past the 200 ms that a pane's paint waits.
+    constexpr qint64 kSize = qint64{1} << 20;
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    TStuckMount fs(mount, kSize, kSize + 1, 250);
+    if (!fs.Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: " << fs.Problem().toStdString();
+    }
+    QByteArray same(kSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < kSize; ++i) {
+        same[i] = static_cast<char>(i % 251);
+    }
+    Load(1, same);
+    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+    EXPECT_FALSE(LogMessages().join(u'|').contains(QStringLiteral("不一致です。")));
+    TearDown(); // lets the file go before its file system ends
+#endif
+}
+
+// A read that hangs while the comparison waits for it: the comparison's stop ends the wait,
+// and the comparison ends as stopped.
+TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    // More blocks than a pane keeps, so that the second comparison reads the first again.
+    constexpr qint64 kSize = qint64{6} << 20;
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, kSize, kSize + 1);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: " << fs->Problem().toStdString();
+    }
+    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
+    // take seconds over these megabytes.
+    Application->SetPumpInterval(10ms);
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
+    } pumpsAfter;
+    QByteArray same(kSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < kSize; ++i) {
+        same[i] = static_cast<char>(i % 251);
+    }
+    Load(1, same);
+    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
+    ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+
+    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    bool clicked = false;
+    Application->SetOnWaitPump([&] {
+        if (Form3->Showing() && !clicked && fs->Stuck()) {
+            clicked = true;
+            Form3->Button1->click();
+        }
+    });
+    {
+        TRescue rescue(60s, [mount, server = fs->Server()](TRescue&) {
+            const QByteArray command =
+                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
+            [[maybe_unused]] const int unmounted = std::system(command.constData());
+            ::kill(static_cast<pid_t>(server), SIGKILL);
+        });
+        Application->Guard([&] { Form1->N4Click(nullptr); });
+        rescue.Finish();
+        ASSERT_FALSE(rescue.Rescued()) << "the comparison waited for the hung read";
+    }
+    Application->SetOnWaitPump(nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_FALSE(Form3->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+    EXPECT_EQ(Panel(0), QString()) << "a stopped comparison gives no verdict";
+    EXPECT_EQ(LogMessages().last(), QStringLiteral("操作はユーザーにより取り消されました。"));
+
+    TearDown();
     fs.reset();
     EXPECT_TRUE(Eventually([] { return !HoldsFileNamed(QStringLiteral("stuck.bin")); }))
         << "the read lets the file go once it ends";

@@ -1,17 +1,19 @@
 // A file system of one file whose reads hang past a point, as a hung network mount's do.
 //
-//   stuck_fuse MOUNTPOINT SIZE STUCK_AT
+//   stuck_fuse MOUNTPOINT SIZE STUCK_AT [DELAY_MS]
 //
 // Mounts MOUNTPOINT (in the foreground, until it is unmounted and killed) with one file,
 // stuck.bin, of SIZE bytes: byte i is i % 251. A read that starts before STUCK_AT gives
 // the bytes up to STUCK_AT at most; a read that starts at STUCK_AT or later prints
-// "stuck" and never answers. Reads go past the page cache (direct I/O), so every read of
+// "stuck" and never answers. With DELAY_MS, every read that answers does so that many
+// milliseconds late, as a slow network's do. After SIGUSR1 every read hangs. Reads go past the page cache (direct I/O), so every read of
 // the program is one that the server sees. Prints "ready" once the kernel has connected.
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,13 @@ namespace {
 const char kName[] = "/stuck.bin";
 off_t gSize = 0;
 off_t gStuckAt = 0;
+useconds_t gDelayUs = 0;
+volatile sig_atomic_t gHangAll = 0;
+
+extern "C" void HangFromNowOn(int)
+{
+    gHangAll = 1;
+}
 
 void* Init(fuse_conn_info*, fuse_config* config)
 {
@@ -64,12 +73,15 @@ int Open(const char* path, fuse_file_info* fi)
 
 int Read(const char*, char* buf, size_t size, off_t offset, fuse_file_info*)
 {
-    if (offset >= gStuckAt) {
+    if (offset >= gStuckAt || gHangAll != 0) {
         std::printf("stuck\n");
         std::fflush(stdout);
         for (;;) {
             pause(); // until the server is killed
         }
+    }
+    if (gDelayUs > 0) {
+        usleep(gDelayUs);
     }
     off_t end = offset + static_cast<off_t>(size);
     end = end < gStuckAt ? end : gStuckAt;
@@ -96,12 +108,19 @@ int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE STUCK_AT\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE STUCK_AT [DELAY_MS]\n", argv[0]);
         return 2;
     }
     gSize = static_cast<off_t>(std::strtoll(argv[2], nullptr, 10));
     gStuckAt = static_cast<off_t>(std::strtoll(argv[3], nullptr, 10));
+    if (argc == 5) {
+        gDelayUs = static_cast<useconds_t>(std::strtol(argv[4], nullptr, 10) * 1000);
+    }
+    struct sigaction hang{};
+    hang.sa_handler = HangFromNowOn;
+    sigemptyset(&hang.sa_mask);
+    sigaction(SIGUSR1, &hang, nullptr);
     fuse_operations operations{};
     operations.getattr = GetAttr;
     operations.open = Open;
