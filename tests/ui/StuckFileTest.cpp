@@ -53,6 +53,16 @@ public:
         FServer.waitForFinished(30000);
     }
     bool Mounted() const { return FMounted; }
+    // For a watchdog: ends the file system from another thread, so that a stuck read fails.
+    std::function<void(TRescue&)> Ender() const
+    {
+        return [mount = FMount, server = Server()](TRescue&) {
+            const QByteArray command =
+                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
+            [[maybe_unused]] const int unmounted = std::system(command.constData());
+            ::kill(static_cast<pid_t>(server), SIGKILL);
+        };
+    }
     QString Problem() { return QString::fromLocal8Bit(FServer.readAllStandardError()); }
     qint64 Server() const { return FServer.processId(); }
     // Whether a read has got stuck so far.
@@ -137,12 +147,7 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
     {
         // Ends the file system if the load has not returned in time: its stuck read then
         // fails, the load returns, and the test fails instead of hanging.
-        TRescue rescue(60s, [mount, server = fs->Server()](TRescue&) {
-            const QByteArray command =
-                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
-            [[maybe_unused]] const int unmounted = std::system(command.constData());
-            ::kill(static_cast<pid_t>(server), SIGKILL);
-        });
+        TRescue rescue(60s, fs->Ender());
         Application->Guard([&] { Form1->FileOpen(path, 1); });
         rescue.Finish();
         ASSERT_FALSE(rescue.Rescued()) << "the load waited for the stuck read";
@@ -248,12 +253,7 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
         }
     });
     {
-        TRescue rescue(60s, [mount, server = fs->Server()](TRescue&) {
-            const QByteArray command =
-                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
-            [[maybe_unused]] const int unmounted = std::system(command.constData());
-            ::kill(static_cast<pid_t>(server), SIGKILL);
-        });
+        TRescue rescue(60s, fs->Ender());
         Application->Guard([&] { Form1->N4Click(nullptr); });
         rescue.Finish();
         ASSERT_FALSE(rescue.Rescued()) << "the comparison waited for the hung read";
