@@ -67,17 +67,35 @@ std::size_t TFileBytes::LeastUsed() const
     return least;
 }
 
+std::size_t TFileBytes::Find(std::int64_t block) const
+{
+    // The block read last is asked for again most of the time (a line after another).
+    for (std::size_t i = FLast, n = 0; n < kCacheBlocks; i = (i + 1) % kCacheBlocks, ++n) {
+        if (FCache[i].Block == block) {
+            return i;
+        }
+    }
+    return kCacheBlocks;
+}
+
+std::int64_t TFileBytes::Read(std::int64_t block, const std::shared_ptr<std::uint8_t[]>& data,
+                              std::int64_t length) const
+{
+    const std::int64_t pos = block << kBlockShift;
+    if (!FWaiting) {
+        return FStream->ReadAt(pos, data, length, kReadBound);
+    }
+    const std::int64_t got = FStream->ReadAt(pos, data, length, FWaiting);
+    if (got == TFileStream::kReadStuck) {
+        throw EAbort(QString()); // the wait was stopped; the buffer is the read's until it ends
+    }
+    return got;
+}
+
 TFileBytes::TCached& TFileBytes::Fetch(std::int64_t block) const
 {
     const std::int64_t length = std::min(kBlockBytes, FSize - (block << kBlockShift));
-    // The block read last is asked for again most of the time (a line after another).
-    std::size_t at = kCacheBlocks;
-    for (std::size_t i = FLast, n = 0; n < kCacheBlocks; i = (i + 1) % kCacheBlocks, ++n) {
-        if (FCache[i].Block == block) {
-            at = i;
-            break;
-        }
-    }
+    std::size_t at = Find(block);
     // A block still being loaded grows: read it again once it holds more.
     if (at < kCacheBlocks && FCache[at].Length == length) {
         FLast = at;
@@ -95,26 +113,17 @@ TFileBytes::TCached& TFileBytes::Fetch(std::int64_t block) const
     if (!data) {
         data = std::make_shared_for_overwrite<std::uint8_t[]>(kBlockBytes);
     }
-    const std::int64_t pos = block << kBlockShift;
-    const std::int64_t got = FWaiting ? FStream->ReadAt(pos, data, length, FWaiting)
-                                      : FStream->ReadAt(pos, data, length, kReadBound);
-    if (got == TFileStream::kReadStuck && FWaiting) {
-        throw EAbort(QString()); // the wait was stopped; the buffer is the read's until it ends
-    }
+    const std::int64_t got = Read(block, data, length);
     if (FCache[at].Data || FCache[at].Block != -1) {
         at = LeastUsed(); // the wait's paints took this slot
     }
     FLast = at;
     TCached& c = FCache[at];
-    c.Block = block;
-    c.Length = length;
-    c.Used = ++FClock;
+    c = TCached{block, length, ++FClock, false, nullptr};
     if (got == TFileStream::kReadStuck) {
         // The buffer is the read's until it ends. Nothing says the file changed: the
         // block is unreadable for now and is read again when it is next needed.
-        c.Data.reset();
         c.Block = -1;
-        c.Good = false;
         return c;
     }
     c.Data = std::move(data);

@@ -97,6 +97,11 @@ private:
     std::uint64_t ExpectedSum(std::int64_t block) const;
     TCached& Fetch(std::int64_t block) const;
     std::size_t LeastUsed() const;
+    // The slot that holds the block, or kCacheBlocks.
+    std::size_t Find(std::int64_t block) const;
+    // Reads the block into `data`: what ReadAt says, patiently when a hook is set.
+    std::int64_t Read(std::int64_t block, const std::shared_ptr<std::uint8_t[]>& data,
+                      std::int64_t length) const;
 
     std::unique_ptr<TBufFileStream> FStream;
     std::int64_t FSize = 0;
