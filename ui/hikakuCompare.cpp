@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "DumpComparer.h"
-#include "Exception.h"
 #include "FileBytes.h"
 #include "LogStamp.h"
 #include "Memo.h"
@@ -79,10 +78,7 @@ public:
     {
         for (const std::shared_ptr<TFileBytes>& file : FFiles) {
             if (file) {
-                file->SetWaiting([] {
-                    Application->ProcessMessagesWhileWaiting();
-                    return Form3->Showing();
-                });
+                file->SetWaiting(WaitUnder(Form3));
             }
         }
     }
@@ -146,19 +142,15 @@ void TForm1::N4Click(QObject* /*sender*/)
         TBusyScope busy(Form3, this);
         const TSelectionAtEnd selection{RichEdit2, compare};
         const TPatientReads patient(*RichEdit1, *RichEdit2);
-        try {
-            finished = RunInSteps(Form3, [&] {
-                CompareStep(compare);
-                FilesMatch = compare.Match();
-                growth.Charge();
-                if (Form3->Showing()) {
-                    bar.SetPosition(compare.Position()); // a stopped step is not counted
-                }
-                return compare.Done();
-            });
-        } catch (const EAbort&) {
-            // Stopped while a read waited: the lines compared so far keep their colours.
-        }
+        finished = RunInSteps(Form3, [&] {
+            CompareStep(compare);
+            FilesMatch = compare.Match();
+            growth.Charge();
+            if (Form3->Showing()) {
+                bar.SetPosition(compare.Position()); // a stopped step is not counted
+            }
+            return compare.Done();
+        });
     }
     if (!finished) {
         // A stopped comparison says so, as a stopped load does.

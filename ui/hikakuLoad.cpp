@@ -3,7 +3,6 @@
 #include "BufStream.h"
 #include "DiffListForm.h"
 #include "DumpLoader.h"
-#include "Exception.h"
 #include "FileBytes.h"
 #include "Progress.h"
 #include "RichEdit.h"
@@ -46,10 +45,7 @@ std::unique_ptr<TBufFileStream> OpenForLoad(const QString& fileName, const TRich
     const std::shared_ptr<TFileBytes>& held = other.Store().File();
     auto stream = std::make_unique<TBufFileStream>(
         fileName, fmOpenReadExclusive, TDumpLoader::kBufferKB, held ? &held->Stream() : nullptr);
-    stream->SetWaiting([] {
-        Application->ProcessMessagesWhileWaiting();
-        return Form2->Showing();
-    });
+    stream->SetWaiting(WaitUnder(Form2));
     return stream;
 }
 
@@ -97,8 +93,8 @@ bool LoadInSteps(std::unique_ptr<TBufFileStream> stream, TPaneStore& pane, TProg
 }
 
 // The load under its dialog, with the window disabled and the side's size shown: whether
-// it ran to its end. A stop while a read waited keeps the lines read so far, as after
-// any stop; any other failure is kept in `error`, for after the load is logged.
+// it ran to its end. A stop, even while a read waited, keeps the lines read so far; a
+// failure is kept in `error`, for after the load is logged.
 bool LoadUnderDialog(TForm1& form, std::unique_ptr<TBufFileStream> stream, TPaneStore& pane,
                      int panel, std::exception_ptr& error)
 {
@@ -113,8 +109,6 @@ bool LoadUnderDialog(TForm1& form, std::unique_ptr<TBufFileStream> stream, TPane
             ShowSize(*form.StatusBar1, panel, bytesRead); // it shrank or grew while it was read
         }
         return ranToEnd;
-    } catch (const EAbort&) {
-        // Stopped while a read waited: the lines read so far stay.
     } catch (...) {
         error = std::current_exception();
     }

@@ -79,6 +79,35 @@ private:
     bool FMounted = false;
 };
 
+struct TStopRun
+{
+    bool Clicked = false; // the stop was clicked
+    bool Rescued = false; // the watchdog had to end the file system
+};
+
+// Runs `work` (guarded), clicking the stop of `dialog` (which must be a progress dialog
+// with its stop as Button1) from a waiting read's pump once `ready` holds and a read of
+// the file system is stuck. A watchdog ends the file system if `work` has not returned in
+// time: its stuck read then fails, `work` returns, and the test fails instead of hanging.
+template <class TDialog>
+TStopRun StopWhenStuck(TStuckMount& fs, TDialog& dialog, const std::function<bool()>& ready,
+                       const std::function<void()>& work)
+{
+    TStopRun run;
+    Application->SetOnWaitPump([&] {
+        if (dialog.Showing() && !run.Clicked && fs.Stuck() && ready()) {
+            run.Clicked = true;
+            dialog.Button1->click();
+        }
+    });
+    TRescue rescue(60s, fs.Ender());
+    Application->Guard(work);
+    rescue.Finish();
+    run.Rescued = rescue.Rescued();
+    Application->SetOnWaitPump(nullptr);
+    return run;
+}
+
 // Whether this process has a file of that name open (the mount is gone by then, so only
 // the name is sure).
 bool HoldsFileNamed(const QString& name)
@@ -136,24 +165,11 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
     Load(2, PatternBytes(40, 1));
     // The stop, once the load has had every line it can get and waits for the stuck read
     // (the read ahead reaches it long before the load does).
-    bool clicked = false;
-    Application->SetOnWaitPump([&] {
-        if (Form2->Showing() && !clicked && fs->Stuck() &&
-            Form1->RichEdit1->Store().Count() == kLinesBefore) {
-            clicked = true;
-            Form2->Button1->click();
-        }
-    });
-    {
-        // Ends the file system if the load has not returned in time: its stuck read then
-        // fails, the load returns, and the test fails instead of hanging.
-        TRescue rescue(60s, fs->Ender());
-        Application->Guard([&] { Form1->FileOpen(path, 1); });
-        rescue.Finish();
-        ASSERT_FALSE(rescue.Rescued()) << "the load waited for the stuck read";
-    }
-    Application->SetOnWaitPump(nullptr);
-    EXPECT_TRUE(clicked);
+    const TStopRun run = StopWhenStuck(
+        *fs, *Form2, [] { return Form1->RichEdit1->Store().Count() == kLinesBefore; },
+        [&] { Form1->FileOpen(path, 1); });
+    ASSERT_FALSE(run.Rescued) << "the load waited for the stuck read";
+    EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_FALSE(Form2->Showing());
     EXPECT_TRUE(Form1->Enabled());
@@ -245,21 +261,10 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 
     ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
-    bool clicked = false;
-    Application->SetOnWaitPump([&] {
-        if (Form3->Showing() && !clicked && fs->Stuck()) {
-            clicked = true;
-            Form3->Button1->click();
-        }
-    });
-    {
-        TRescue rescue(60s, fs->Ender());
-        Application->Guard([&] { Form1->N4Click(nullptr); });
-        rescue.Finish();
-        ASSERT_FALSE(rescue.Rescued()) << "the comparison waited for the hung read";
-    }
-    Application->SetOnWaitPump(nullptr);
-    EXPECT_TRUE(clicked);
+    const TStopRun run =
+        StopWhenStuck(*fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
+    ASSERT_FALSE(run.Rescued) << "the comparison waited for the hung read";
+    EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_FALSE(Form3->Showing());
     EXPECT_TRUE(Form1->Enabled());
