@@ -4,10 +4,30 @@
 #include "Progress.h"
 #include "hikaku.h"
 
+#include <new>
+
+namespace {
+// Form1 refers to the main window from the moment its construction begins, so that
+// whatever reaches the window through it while the window is being built (a handler that
+// fires then) finds it.
+void MakeForm1()
+{
+    void* memory = ::operator new(sizeof(TForm1));
+    Form1 = static_cast<TForm1*>(memory);
+    try {
+        new (memory) TForm1();
+    } catch (...) {
+        Form1 = nullptr;
+        ::operator delete(memory);
+        throw;
+    }
+}
+} // namespace
+
 void CreateForms()
 {
     try {
-        Form1 = new TForm1();
+        MakeForm1();
         Form2 = new TForm2();
         Form3 = new TForm3();
     } catch (...) {

@@ -4,7 +4,8 @@
 #pragma once
 
 // Makes the main window (Form1), then the load dialog (Form2), then the comparison
-// dialog (Form3), each global set as its window is made; nothing is shown. Called when
+// dialog (Form3); Form1 is set as the main window's construction begins, the others once
+// made; nothing is shown. Called when
 // none of them exists. When a constructor throws, the windows made so far are deleted,
 // the three globals are nullptr, and the exception goes on to the caller.
 void CreateForms();

@@ -2,9 +2,9 @@
 // menus, the open dialogs and the drop areas, and does the program's work: loading a
 // file as a dump (FileOpen), comparing the two dumps (N4Click) and logging (LogMake).
 //
-// Made and deleted by CreateForms / DestroyForms (Forms.h), which set Form1 once it is
-// built: its own handlers reach it through `this`, also those that fire while it is
-// being built (a resize). Owns every control it shows.
+// Made and deleted by CreateForms / DestroyForms (Forms.h), which set Form1 as its
+// construction begins; its own handlers reach it through `this`. Owns every control it
+// shows.
 #pragma once
 
 #include "DiffIndex.h"
