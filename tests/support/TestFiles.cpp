@@ -1,5 +1,7 @@
 #include "TestFiles.h"
 
+#include "Eventually.h"
+
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -44,6 +46,13 @@ QByteArray PatternBytes(std::int64_t size, std::uint32_t seed)
         bytes[i] = static_cast<char>(x >> 24);
     }
     return bytes;
+}
+
+int SettledDescriptorCount(int expected)
+{
+    int seen = OpenDescriptorCount();
+    Eventually([&] { return (seen = OpenDescriptorCount()) == expected; });
+    return seen;
 }
 
 int OpenDescriptorCount()

@@ -20,3 +20,7 @@ QByteArray PatternBytes(std::int64_t size, std::uint32_t seed = 1);
 // The number of descriptors this process has open (-1 where that cannot be counted),
 // to check that failures leave nothing open.
 int OpenDescriptorCount();
+// OpenDescriptorCount once it is `expected`, or as last seen after 30 s: a read still
+// running on a stream's thread holds its file until it ends, a moment after the stream
+// has gone.
+int SettledDescriptorCount(int expected);

@@ -112,9 +112,9 @@ protected:
         EXPECT_FALSE(Form2->Showing());
         EXPECT_FALSE(Form3->Showing());
         EXPECT_TRUE(Form1->Enabled());
-        const int descriptors = OpenDescriptorCount(); // -1 where they cannot be counted
-        if (descriptorsBefore >= 0) {
-            EXPECT_EQ(descriptors, descriptorsBefore - (replaced ? 1 : 0) + (c.Lines > 0 ? 1 : 0));
+        if (descriptorsBefore >= 0) { // -1 where they cannot be counted
+            const int expected = descriptorsBefore - (replaced ? 1 : 0) + (c.Lines > 0 ? 1 : 0);
+            EXPECT_EQ(SettledDescriptorCount(expected), expected);
         }
 
         hold.reset();
@@ -128,7 +128,8 @@ protected:
         EXPECT_EQ(Form1->RichEdit2->Store().Count(), 3);
         EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
         if (released >= 0) {
-            EXPECT_EQ(OpenDescriptorCount(), released + 1 - (c.Lines > 0 ? 1 : 0))
+            const int expected = released + 1 - (c.Lines > 0 ? 1 : 0);
+            EXPECT_EQ(SettledDescriptorCount(expected), expected)
                 << "the failed file goes with its pane";
         }
     }
