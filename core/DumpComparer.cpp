@@ -75,10 +75,14 @@ std::int64_t TDumpComparer::Run(std::int64_t most)
     const std::int64_t last = FLeft.Count() - 1;
     std::int64_t done = 0;
     if (FLine <= last) {
-        done = most > 1 ? AgreeingRun(FLine, std::min(most, last - FLine)) : 0;
-        if (done > 0) {
-            AgreeingLines(FLine, done);
-        } else {
+        done = UnreadableLines(FLine);
+        if (done == 0 && most > 1) {
+            done = AgreeingRun(FLine, std::min(most, last - FLine));
+            if (done > 0) {
+                AgreeingLines(FLine, done);
+            }
+        }
+        if (done == 0) {
             CompareLine(FLine);
             done = 1;
         }
@@ -125,8 +129,14 @@ void TDumpComparer::CompareLine(std::int64_t i)
     }
     FIndex.Record(i);
     FMatch = false;
-    const TCellMask cells = pair.CellColours();
-    if (inPlace) {
+    ColourCells(i, pair.CellColours());
+}
+
+// Line i's 16 cells in the right pane, each in its colour of `cells`.
+void TDumpComparer::ColourCells(std::int64_t i, TCellMask cells)
+{
+    const std::int64_t at = kDumpLineStride * i;
+    if (FRight.RowLength(i) == kDumpLineChars && FRight.PositionOfRowColumn({i, 0}) == at) {
         FRight.SetCellMask(i, cells);
         FSelStart = at + kDumpCellChars * (kDumpBytesPerLine - 1);
         FSelLength = kDumpCellChars;
@@ -135,6 +145,35 @@ void TDumpComparer::CompareLine(std::int64_t i)
     for (int j = 0; j < kDumpBytesPerLine; ++j) {
         Colour(at + kDumpCellChars * j, kDumpCellChars, cells.Cell(j));
     }
+}
+
+// The "??" cells of an unreadable line stand for bytes that nobody knows: two of them
+// agreeing as text says nothing about the files, so such a line differs whatever the
+// other side holds, with every cell red.
+// A run is taken whole, a block of the file at most, whatever the step asked for: it costs
+// little, and the log says it in one entry.
+std::int64_t TDumpComparer::UnreadableLines(std::int64_t i)
+{
+    const std::int64_t left = FLeft.UnreadableRun(i);
+    const std::int64_t right = FRight.UnreadableRun(i);
+    // A run says one set of sides: where both are unreadable, up to where one of them ends.
+    const std::int64_t run = left > 0 && right > 0 ? std::min(left, right) : std::max(left, right);
+    const std::int64_t count = std::min(run, FLeft.Count() - i);
+    if (count <= 0) {
+        return 0;
+    }
+    if (Log) {
+        Log(TLogKind::LineDiffer, i, count);
+    }
+    FIndex.RecordRange(i, count);
+    FMatch = false;
+    for (std::int64_t k = 0; k < count; ++k) {
+        ColourCells(i + k, TCellMask::Whole(clRed));
+    }
+    if (Unreadable) {
+        Unreadable(i, count, (left > 0 ? 1 : 0) | (right > 0 ? 2 : 0));
+    }
+    return count;
 }
 
 // `count` agreeing dump lines from i on: one blue range and one run of entries, leaving

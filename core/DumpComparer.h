@@ -3,7 +3,9 @@
 //
 // Line i of the left pane is compared with line i of the right pane (an empty line when
 // the right has none) as text; untouched dump lines by their bytes, which gives the same
-// answer. Lines that agree are coloured blue over their 48 characters and logged as
+// answer. A dump line whose bytes its file can no longer give as loaded (it shows "??")
+// never agrees with anything: it differs, its cells are red, and Unreadable says where, so
+// that two unreadable lines are never taken for equal ones. Lines that agree are coloured blue over their 48 characters and logged as
 // agreeing; a line that differs is logged, recorded in the difference index, and each of
 // its 16 cells in the right pane coloured red where the cells' texts differ and blue where
 // they agree. Colours go where the characters 50*i and 50*i + 3*j of the right pane are,
@@ -18,6 +20,7 @@
 // go to Log.
 #pragma once
 
+#include "DumpFormat.h"
 #include "LogStore.h"
 
 #include <cstdint>
@@ -33,8 +36,12 @@ public:
 
     // Entries of `count` lines from `line` on, all of one kind.
     std::function<void(TLogKind kind, std::int64_t line, std::int64_t count)> Log;
+    // `count` lines from `line` on differ because a side's file could not give their
+    // bytes (after their Log entries); `sides` has bit 1 for the left, bit 2 for the right.
+    std::function<void(std::int64_t line, std::int64_t count, int sides)> Unreadable;
 
-    // Compares up to `most` lines (at least one while any is left); returns how many.
+    // Compares up to `most` lines (at least one while any is left; a run of unreadable
+    // lines, up to a block of the file, is taken whole); returns how many.
     std::int64_t Run(std::int64_t most);
     bool Done() const;
     // Lines compared so far.
@@ -49,6 +56,9 @@ public:
 
 private:
     void CompareLine(std::int64_t i);
+    // Lines from i on that a side cannot read, compared as differing; how many.
+    std::int64_t UnreadableLines(std::int64_t i);
+    void ColourCells(std::int64_t i, TCellMask cells);
     void AgreeingLines(std::int64_t i, std::int64_t count);
     std::int64_t AgreeingRun(std::int64_t i, std::int64_t most) const;
     void Colour(std::int64_t start, std::int64_t length, TColor colour);

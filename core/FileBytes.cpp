@@ -78,14 +78,29 @@ std::size_t TFileBytes::Find(std::int64_t block) const
     return kCacheBlocks;
 }
 
+namespace {
+// Set while a patient read runs its hook. The hook runs the event loop, and a paint there
+// that waited patiently too would run the event loop inside a paint: every read made
+// meanwhile, of any file, keeps to the bound.
+thread_local bool tInPatientWait = false;
+} // namespace
+
 std::int64_t TFileBytes::Read(std::int64_t block, const std::shared_ptr<std::uint8_t[]>& data,
                               std::int64_t length) const
 {
     const std::int64_t pos = block << kBlockShift;
-    if (!FWaiting) {
+    if (!FWaiting || tInPatientWait) {
         return FStream->ReadAt(pos, data, length, kReadBound);
     }
-    const std::int64_t got = FStream->ReadAt(pos, data, length, FWaiting);
+    const TWaitHook hook = FWaiting; // the hook may outlive a SetWaiting made in its pumps
+    const std::int64_t got = FStream->ReadAt(pos, data, length, [&hook] {
+        tInPatientWait = true;
+        struct TReset
+        {
+            ~TReset() { tInPatientWait = false; }
+        } reset;
+        return hook();
+    });
     if (got == TFileStream::kReadStuck) {
         throw EAbort(QString()); // the wait was stopped; the buffer is the read's until it ends
     }

@@ -20,7 +20,9 @@
 // the window one wait of kReadBound, not one per block or per paint.
 // A comparison must not take a slow block for a different one: with a waiting hook set
 // (SetWaiting), a block read waits until it comes back, however long, and runs the hook
-// between slices of the wait; false from the hook raises EAbort.
+// between slices of the wait; false from the hook raises EAbort. Reads made while such a
+// hook runs (paints in the event loop it pumps), of this file or any other, keep to the
+// bound: a paint never waits without bound, and never pumps inside a paint.
 // OnChanged is called once, the first time a change is seen; it may be called from a
 // paint, so it must only note the change and act later.
 //

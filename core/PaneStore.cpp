@@ -293,6 +293,11 @@ const std::uint8_t* TPaneStore::DumpBytes(std::int64_t i, std::int64_t& lines) c
     return FImpl->Text.DumpBytes(i, lines);
 }
 
+std::int64_t TPaneStore::UnreadableRun(std::int64_t i) const
+{
+    return FImpl->Text.UnreadableRun(i);
+}
+
 std::int64_t TPaneStore::TextLimit() const
 {
     return FImpl->Limit;

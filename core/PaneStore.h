@@ -104,6 +104,9 @@ public:
     // The same, and in `lines` how many untouched full dump lines from i on lie one
     // after the other in memory, 16 bytes each (0 with nullptr).
     const std::uint8_t* DumpBytes(std::int64_t i, std::int64_t& lines) const;
+    // How many dump lines from i on show "??": bytes that the file cannot give as loaded
+    // (it changed, or a read failed). 0 when line i is readable or is no dump line.
+    std::int64_t UnreadableRun(std::int64_t i) const;
 
     // --- Text limit ---
     std::int64_t TextLimit() const;

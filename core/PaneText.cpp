@@ -211,6 +211,23 @@ const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines)
     return bytes;
 }
 
+std::int64_t TPaneText::UnreadableRun(std::int64_t line) const
+{
+    if (!FFile || line < 0 || line >= FLineCount) {
+        return 0;
+    }
+    const TSegment& seg = FSegments[SegmentOfLine(line)];
+    if (!seg.IsDump()) {
+        return 0;
+    }
+    std::int64_t count = 0;
+    const std::int64_t pos = (seg.PoolFirst + line - seg.FirstLine) * kDumpBytesPerLine;
+    if (FFile->Bytes(pos, count) != nullptr) {
+        return 0;
+    }
+    return std::clamp<std::int64_t>(count / kDumpBytesPerLine, 1, seg.FirstLine + seg.Lines - line);
+}
+
 TPaneText::TRows TPaneText::ReplaceRows(std::int64_t first, std::int64_t last,
                                         std::vector<QString> rows)
 {

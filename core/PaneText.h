@@ -102,6 +102,9 @@ public:
     // DumpBytes, and in `lines` how many untouched dump lines from `line` on lie one
     // after the other in memory (16 bytes each), 0 with nullptr.
     const std::uint8_t* DumpBytes(std::int64_t line, std::int64_t& lines) const;
+    // How many dump lines from `line` on the file cannot give as loaded (they show "??"):
+    // 0 when `line` is readable, or is no dump line.
+    std::int64_t UnreadableRun(std::int64_t line) const;
 
     // Replaces the rows first .. last (inclusive, first <= last) by `rows` (at least
     // one). When last is the tail, the last of `rows` becomes the tail. Returns the rows

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "CompProgress.h"
 #include "DumpComparer.h"
+#include "DumpFormat.h"
 #include "FileBytes.h"
 #include "LogStamp.h"
 #include "Memo.h"
@@ -10,8 +11,10 @@
 #include "RichEdit.h"
 #include "StatusBar.h"
 #include "StepRunner.h"
+#include "VisibleName.h"
 #include "hikaku.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <functional>
 
@@ -68,8 +71,10 @@ private:
     std::int64_t FCharged;
 };
 
-// While the comparison runs, a read of a pane's file waits for its bytes however long it
-// takes, with the dialog working and its stop heard: a block read late is no difference.
+// While the comparison compares, a read of a pane's file waits for its bytes however long
+// it takes, with the dialog working and its stop heard: a block read late is no difference.
+// Only the comparison's own reads wait so: the paints that run between its steps, and
+// during such a wait, read as they always do, within a bound.
 class TPatientReads
 {
 public:
@@ -96,6 +101,23 @@ public:
 private:
     std::shared_ptr<TFileBytes> FFiles[2];
 };
+
+// The log's word for lines whose bytes a side's file could not give as loaded.
+QString UnreadableEntry(const TRichEdit& left, const TRichEdit& right, std::int64_t line,
+                        std::int64_t count, int sides)
+{
+    QStringList names;
+    for (const TRichEdit* pane : {&left, &right}) {
+        const int bit = pane == &left ? 1 : 2;
+        if ((sides & bit) != 0 && pane->Store().File()) {
+            names << VisibleName(pane->Store().File()->FileName());
+        }
+    }
+    return QStringLiteral("ファイル") + names.join(QStringLiteral("、")) +
+           QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)") +
+           AddressText(kDumpBytesPerLine * line) + QStringLiteral("-") +
+           AddressText(kDumpBytesPerLine * (line + count));
+}
 
 // The selection ends where colouring the last line compared left it, on every way out.
 struct TSelectionAtEnd
@@ -124,12 +146,15 @@ void TForm1::N4Click(QObject* /*sender*/)
     RichEdit2->ClearHistory();
     // No verdict stands until this comparison ends: a stopped one must not leave the last
     // one's word beside its own colours.
-    StatusBar1->SetPanelText(0, QString());
+    ClearVerdict();
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), DiffIndex);
     compare.Log = [this](TLogKind kind, std::int64_t line, std::int64_t count) {
         LogMake(kind, line, count);
+    };
+    compare.Unreadable = [this](std::int64_t line, std::int64_t count, int sides) {
+        LogMake(UnreadableEntry(*RichEdit1, *RichEdit2, line, count, sides));
     };
     TProgressBar& bar = PrepareCompareDialog(RichEdit1->Store().Count());
     TGrowthCharge growth([this] {
@@ -141,9 +166,11 @@ void TForm1::N4Click(QObject* /*sender*/)
     {
         TBusyScope busy(Form3, this);
         const TSelectionAtEnd selection{RichEdit2, compare};
-        const TPatientReads patient(*RichEdit1, *RichEdit2);
         finished = RunInSteps(Form3, [&] {
-            CompareStep(compare);
+            {
+                const TPatientReads patient(*RichEdit1, *RichEdit2);
+                CompareStep(compare);
+            }
             FilesMatch = compare.Match();
             growth.Charge();
             if (Form3->Showing()) {
@@ -153,11 +180,8 @@ void TForm1::N4Click(QObject* /*sender*/)
         });
     }
     if (!finished) {
-        // A stopped comparison says so, as a stopped load does.
-        LogMake(TLogKind::Cancelled);
-        return;
+        return; // a stopped comparison ends without an entry or a verdict
     }
     LogMake(TLogKind::CompareEnd);
-    StatusBar1->SetPanelText(0, FilesMatch ? QStringLiteral("２つのファイルは一致しています。")
-                                           : QStringLiteral("２つのファイルは不一致です。"));
+    StatusBar1->SetPanelText(0, FilesMatch ? kVerdictMatch : kVerdictDiffer);
 }

@@ -38,6 +38,10 @@ void TForm1::WatchFile(int side)
     if (!FWatcher->files().contains(file->FileName())) {
         FWatcher->addPath(file->FileName());
     }
+    // A paint during the load may have seen a change before there was anyone to tell.
+    if (file->Changed()) {
+        file->OnChanged();
+    }
 }
 
 void TForm1::FileMayHaveChanged(const QString& path)

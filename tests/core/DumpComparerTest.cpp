@@ -6,11 +6,13 @@
 #include "DiffIndex.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
+#include "FileBytes.h"
 #include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
 #include "TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -185,5 +187,76 @@ TEST_P(ComparerAgainstLiteral, SameEntriesColoursIndexVerdictAndSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ComparerAgainstLiteral, testing::ValuesIn(kCases), TParamName());
+
+// Lines whose bytes a file can no longer give as loaded show "??" cells on that side. Two
+// such lines read alike, yet nothing says the files agree there: they differ, every cell
+// red, and the comparer says where and on which side. (A file written after its load needs
+// a file that others may write; the same holds for a read that fails.)
+#ifndef _WIN32
+TEST(UnreadableLines, NeverAgreeAndAreSaidWithTheirSides)
+{
+    constexpr std::int64_t kBlockLines = TFileBytes::kBlockBytes / 16;
+    constexpr qsizetype kSize = 3 * TFileBytes::kBlockBytes + 40;
+    struct TRow
+    {
+        const char* What;
+        bool WriteLeft;
+        bool WriteRight;
+        int Sides;
+    };
+    const TRow rows[] = {
+        {"both written alike", true, true, 3},
+        {"left written", true, false, 1},
+        {"right written", false, true, 2},
+    };
+    QTemporaryDir dir;
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        const QByteArray bytes = Bytes(kSize);
+        const QString l = dir.filePath(QStringLiteral("l.bin"));
+        const QString r = dir.filePath(QStringLiteral("r.bin"));
+        TPaneStore left;
+        TPaneStore right;
+        Fill(left, bytes, l);
+        Fill(right, bytes, r);
+        // The second block changes behind both panes, to the same new bytes.
+        for (const auto& [path, write] : {std::pair(l, row.WriteLeft), std::pair(r, row.WriteRight)}) {
+            if (write) {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(f.seek(TFileBytes::kBlockBytes + 9));
+                ASSERT_EQ(f.write("\x7f", 1), 1);
+            }
+        }
+        TDiffIndex index;
+        TDumpComparer compare(left, right, index);
+        std::vector<std::pair<std::int64_t, std::int64_t>> differ;
+        compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
+            if (kind == TLogKind::LineDiffer) {
+                differ.emplace_back(line, count);
+            }
+        };
+        std::vector<std::tuple<std::int64_t, std::int64_t, int>> said;
+        compare.Unreadable = [&](std::int64_t line, std::int64_t count, int sides) {
+            said.emplace_back(line, count, sides);
+        };
+        while (!compare.Done()) {
+            compare.Run(1 << 14);
+        }
+        EXPECT_FALSE(compare.Match());
+        const std::vector<std::tuple<std::int64_t, std::int64_t, int>> expected{
+            {kBlockLines, kBlockLines, row.Sides}};
+        EXPECT_EQ(said, expected);
+        EXPECT_EQ(differ, (std::vector<std::pair<std::int64_t, std::int64_t>>{{kBlockLines, kBlockLines}}));
+        EXPECT_EQ(index.Next(-1), kBlockLines);
+        for (const std::int64_t line : {kBlockLines, 2 * kBlockLines - 1}) {
+            EXPECT_EQ(right.FirstColumnIn(line, clBlue), -1) << "line " << line;
+            EXPECT_EQ(right.FirstColumnIn(line, clRed), 0) << "line " << line;
+        }
+        EXPECT_EQ(right.FirstColumnIn(kBlockLines - 1, clRed), -1) << "the block before agrees";
+        EXPECT_EQ(right.FirstColumnIn(2 * kBlockLines, clRed), -1) << "the block after agrees";
+    }
+}
+#endif
 
 } // namespace

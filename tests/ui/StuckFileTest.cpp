@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -35,12 +36,17 @@ using namespace std::chrono_literals;
 class TStuckMount
 {
 public:
-    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt, int delayMs = 0) : FMount(mount)
+    // Reads past stuckAt hang; each answers delayMs late; once failAfter bytes were given
+    // (-1: never) every read fails; byte i is (i + seed) % 251.
+    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt, int delayMs = 0,
+                qint64 failAfter = -1, int seed = 0)
+        : FMount(mount)
     {
         QDir().mkpath(mount);
         FServer.start(QStringLiteral(STUCK_FUSE_SERVER),
                       {mount, QString::number(size), QString::number(stuckAt),
-                       QString::number(delayMs)});
+                       QString::number(delayMs), QString::number(failAfter),
+                       QString::number(seed)});
         while (!FOutput.contains("ready\n") && FServer.waitForReadyRead(30000)) {
             FOutput += FServer.readAllStandardOutput();
         }
@@ -232,8 +238,46 @@ TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
 #endif
 }
 
-// A read that hangs while the comparison waits for it: the comparison's stop ends the wait,
-// and the comparison ends as stopped.
+// Two files that differ, each on a disk whose reads fail once the load has read it: the
+// lines that neither side can read again show "??" on both sides, and that is no agreement.
+TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    constexpr qint64 kSize = 0x22;
+    const QString a = FDir.filePath(QStringLiteral("a"));
+    const QString b = FDir.filePath(QStringLiteral("b"));
+    TStuckMount fsA(a, kSize, kSize + 1, 0, kSize, 0x11);
+    TStuckMount fsB(b, kSize, kSize + 1, 0, kSize, 0x22);
+    if (!fsA.Mounted() || !fsB.Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: " << fsA.Problem().toStdString();
+    }
+    const QString left = a + QStringLiteral("/stuck.bin");
+    const QString right = b + QStringLiteral("/stuck.bin");
+    RecordedQuestions().clear();
+    Application->Guard([&] {
+        Form1->FileOpen(left, 1);
+        Form1->FileOpen(right, 2);
+    });
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_EQ(Form1->RichEdit2->Store().Line(0), UnreadableDumpText());
+    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
+    const QStringList log = LogMessages();
+    EXPECT_TRUE(log.contains(QStringLiteral("不一致です。 アドレス(hex)000000-000010")));
+    EXPECT_FALSE(log.join(u'|').contains(QStringLiteral("一致しています。 アドレス")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ファイル") + left + QStringLiteral("、") + right +
+                             QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)000000-000020")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(Form1->RichEdit2->Store().FirstColumnIn(0, clBlue), -1) << "no cell is blue";
+    // Each file's trouble is said once the comparison is over, as for a changed file.
+    EXPECT_TRUE(QTest::qWaitFor([] { return RecordedQuestions().size() == 2; }, 30000))
+        << RecordedQuestions().join(u'\n').toStdString();
+    TearDown(); // lets the files go before their file systems end
+#endif
+}
+
+// A read that hangs while the comparison waits for it: the panes still paint meanwhile
+// (a resize, a scroll), without waiting for the hung file and without painting inside a
+// paint; the comparison's stop ends the wait, and the comparison ends as stopped.
 TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
@@ -260,16 +304,30 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 
+    Form1->show();
     ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    bool painted = false;
+    const auto paintFirst = [&] {
+        if (!painted) {
+            painted = true;
+            Form1->resize(Form1->size() + QSize(40, 40));
+            Form1->RichEdit1->repaint();
+            Form1->RichEdit2->repaint();
+        }
+        return true;
+    };
     const TStopRun run =
-        StopWhenStuck(*fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
+        StopWhenStuck(*fs, *Form3, paintFirst, [] { Form1->N4Click(nullptr); });
     ASSERT_FALSE(run.Rescued) << "the comparison waited for the hung read";
     EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_FALSE(Form3->Showing());
     EXPECT_TRUE(Form1->Enabled());
+    EXPECT_TRUE(painted);
     EXPECT_EQ(Panel(0), QString()) << "a stopped comparison gives no verdict";
-    EXPECT_EQ(LogMessages().last(), QStringLiteral("操作はユーザーにより取り消されました。"));
+    EXPECT_FALSE(LogMessages().contains(QStringLiteral("操作はユーザーにより取り消されました。")))
+        << "and writes no entry";
+    EXPECT_NE(LogMessages().last(), QStringLiteral("比較終了しました。"));
 
     TearDown();
     fs.reset();

@@ -1,17 +1,20 @@
 // A file system of one file whose reads hang past a point, as a hung network mount's do.
 //
-//   stuck_fuse MOUNTPOINT SIZE STUCK_AT [DELAY_MS]
+//   stuck_fuse MOUNTPOINT SIZE STUCK_AT [DELAY_MS [FAIL_AFTER [SEED]]]
 //
 // Mounts MOUNTPOINT (in the foreground, until it is unmounted and killed) with one file,
-// stuck.bin, of SIZE bytes: byte i is i % 251. A read that starts before STUCK_AT gives
-// the bytes up to STUCK_AT at most; a read that starts at STUCK_AT or later prints
-// "stuck" and never answers. With DELAY_MS, every read that answers does so that many
-// milliseconds late, as a slow network's do. After SIGUSR1 every read hangs. Reads go past the page cache (direct I/O), so every read of
+// stuck.bin, of SIZE bytes: byte i is (i + SEED) % 251 (SEED 0 unless given). A read that
+// starts before STUCK_AT gives the bytes up to STUCK_AT at most; a read that starts at
+// STUCK_AT or later prints "stuck" and never answers. With DELAY_MS, every read that
+// answers does so that many milliseconds late, as a slow network's do. Once FAIL_AFTER
+// bytes have been given out in all (a whole first read of the file, say), every read of
+// bytes fails with EIO, as a failing disk's later reads do. After SIGUSR1 every read hangs. Reads go past the page cache (direct I/O), so every read of
 // the program is one that the server sees. Prints "ready" once the kernel has connected.
 #define FUSE_USE_VERSION 31
 
 #include <fuse.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,6 +29,9 @@ const char kName[] = "/stuck.bin";
 off_t gSize = 0;
 off_t gStuckAt = 0;
 useconds_t gDelayUs = 0;
+off_t gFailAfter = -1; // none
+std::atomic<off_t> gGiven{0}; // reads may run on several threads
+int gSeed = 0;
 volatile sig_atomic_t gHangAll = 0;
 
 extern "C" void HangFromNowOn(int)
@@ -86,9 +92,13 @@ int Read(const char*, char* buf, size_t size, off_t offset, fuse_file_info*)
     off_t end = offset + static_cast<off_t>(size);
     end = end < gStuckAt ? end : gStuckAt;
     end = end < gSize ? end : gSize;
-    for (off_t i = offset; i < end; ++i) {
-        buf[i - offset] = static_cast<char>(i % 251);
+    if (end > offset && gFailAfter >= 0 && gGiven >= gFailAfter) {
+        return -EIO; // the end of the file is still found
     }
+    for (off_t i = offset; i < end; ++i) {
+        buf[i - offset] = static_cast<char>((i + gSeed) % 251);
+    }
+    gGiven += end > offset ? end - offset : 0;
     return end > offset ? static_cast<int>(end - offset) : 0;
 }
 
@@ -108,14 +118,21 @@ int ReadDir(const char* path, void* buf, fuse_fill_dir_t fill, off_t, fuse_file_
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE STUCK_AT [DELAY_MS]\n", argv[0]);
+    if (argc < 4 || argc > 7) {
+        std::fprintf(stderr, "usage: %s MOUNTPOINT SIZE STUCK_AT [DELAY_MS [FAIL_AFTER [SEED]]]\n",
+                     argv[0]);
         return 2;
     }
     gSize = static_cast<off_t>(std::strtoll(argv[2], nullptr, 10));
     gStuckAt = static_cast<off_t>(std::strtoll(argv[3], nullptr, 10));
-    if (argc == 5) {
+    if (argc >= 5) {
         gDelayUs = static_cast<useconds_t>(std::strtol(argv[4], nullptr, 10) * 1000);
+    }
+    if (argc >= 6) {
+        gFailAfter = static_cast<off_t>(std::strtoll(argv[5], nullptr, 10));
+    }
+    if (argc >= 7) {
+        gSeed = static_cast<int>(std::strtol(argv[6], nullptr, 10));
     }
     struct sigaction hang{};
     hang.sa_handler = HangFromNowOn;
