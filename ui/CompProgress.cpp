@@ -32,7 +32,6 @@ TForm3::TForm3(QWidget* parent)
     // In a dialog whose focus is on a button, the accelerator letter alone works too.
     auto* plainQ = new QShortcut(QKeySequence(Qt::Key_Q), this);
     connect(plainQ, &QShortcut::activated, Button1, &QPushButton::click);
-    SetCancelButton(Button1);
 }
 
 void TForm3::Button1Click()

@@ -1,6 +1,7 @@
-// TForm3: the dialog shown while two dumps are compared. Its stop button (or Escape, or
-// a close from the window manager) hides the dialog; the comparison sees the hidden
-// dialog and stops. It logs nothing.
+// TForm3: the dialog shown while two dumps are compared. Its stop button (or its
+// accelerator Q, or a close from the window manager) hides the dialog; the comparison sees
+// the hidden dialog and stops. It logs nothing. Escape is bound to nothing: a stray key
+// must not throw away a long comparison.
 #pragma once
 
 #include "Controls.h"

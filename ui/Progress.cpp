@@ -22,10 +22,6 @@ TForm2::TForm2(QWidget* parent)
     Button1->setGeometry(104, 88, 75, 25);
     Button1->OnClick = [this] { Button1Click(); };
     setTabOrder(ProgressBar1, Button1);
-    SetCancelButton(Button1);
-    // Closed from outside (the window manager), the dialog stops the load as its button
-    // does, with the same entry; the close itself then hides it.
-    OnCloseRequest = [this] { LogCancel(); };
 }
 
 bool TForm2::LogCancel() const

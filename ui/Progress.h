@@ -1,6 +1,6 @@
-// TForm2: the dialog shown while a file loads. Its stop button (or Escape, or a close
-// from the window manager) logs the cancel and hides the dialog; the loader sees the
-// hidden dialog and stops.
+// TForm2: the dialog shown while a file loads. Its stop button logs the cancel and hides
+// the dialog; the loader sees the hidden dialog and stops. A close from the window manager
+// hides it too, and so stops the load, without the entry. Escape is bound to nothing.
 #pragma once
 
 #include "Controls.h"

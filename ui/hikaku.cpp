@@ -289,23 +289,18 @@ void TForm1::N6Click()
 
 bool TForm1::FormCloseQuery()
 {
-    if (isEnabled()) {
-        return true;
+    // While a load or a comparison runs the window is disabled, so a request now comes from
+    // the window manager: the window cannot go from under the running operation, whose
+    // stop button is the way out of it.
+    return isEnabled();
+}
+
+void TForm1::ClearVerdict()
+{
+    const QString text = StatusBar1->PanelText(0);
+    if (text == kVerdictMatch || text == kVerdictDiffer) {
+        StatusBar1->SetPanelText(0, QString());
     }
-    // While a load or a comparison runs the window is disabled, so this request comes from
-    // the window manager. The windows cannot go from under the running operation: it is
-    // stopped as its stop button stops it, and the window closes once it has wound up.
-    if (Form2->Showing()) {
-        Form2->Button1Click();
-    } else if (Form3->Showing()) {
-        Form3->Button1Click();
-    }
-    Application->WhenIdle(this, this, [this] {
-        if (isVisible()) {
-            Close();
-        }
-    });
-    return false;
 }
 
 void TForm1::Exit1Click()

@@ -31,6 +31,10 @@ class TRichEdit;
 class TSplitter;
 class TStatusBar;
 
+// The verdicts that a comparison that ran to its end writes into status panel 0.
+inline const QString kVerdictMatch = QStringLiteral("２つのファイルは一致しています。");
+inline const QString kVerdictDiffer = QStringLiteral("２つのファイルは不一致です。");
+
 class TForm1 : public TForm
 {
     Q_OBJECT
@@ -69,8 +73,7 @@ public:
     // Handlers.
     void FormCreate();
     void FormClose();
-    // Whether the window may close now; during a load or a comparison it stops the
-    // operation and closes afterwards.
+    // Whether the window may close now: not during a load or a comparison.
     bool FormCloseQuery();
     void FormResize();
     void Splitter2Moved();
@@ -92,6 +95,9 @@ public:
     void LogMake(TLogKind kind, std::int64_t line, std::int64_t count);
     // Compares the two dumps line by line (started only by FileOpen).
     void N4Click(QObject* sender);
+    // Empties status panel 0 when it holds a verdict, which the panes no longer bear out
+    // once one of them changes; any other text there (the reset's) stays.
+    void ClearVerdict();
 
     // The window's outer height, frame and caption included.
     int OuterHeight() const;

@@ -129,7 +129,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
     pane->Clear();
     DiffIndex.Clear();
     // The pane no longer shows what the last verdict was about.
-    StatusBar1->SetPanelText(0, QString());
+    ClearVerdict();
 
     std::unique_ptr<TBufFileStream> stream;
     try {
@@ -141,6 +141,9 @@ void TForm1::FileOpen(const QString& fileName, int side)
     }
     std::exception_ptr error;
     const bool ranToEnd = LoadUnderDialog(*this, std::move(stream), pane->Store(), panel, error);
+    if (!ranToEnd && pane->Store().Count() == 0) {
+        StatusBar1->SetPanelText(panel, QString()); // as for a file that did not open
+    }
     WatchFile(side);
     LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) +
             QStringLiteral("に設定しました。"));

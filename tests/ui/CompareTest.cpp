@@ -141,30 +141,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Comparing = FormsFixture;
 
-// The stopped comparison says so in the log, as a stopped load does, and leaves no verdict
-// standing beside its colours, not even an earlier one.
+// A stopped comparison writes no entry of its own and no verdict. An earlier verdict does
+// not stay beside colours it is not about; the reset's word does.
 TEST_F(Comparing, StopStillFinishesTheLineOfTheClickAndWritesNoVerdict)
 {
-    Load(1, k40);
-    Form1->StatusBar1->SetPanelText(0, QStringLiteral("前の判定"));
-    int pumps = 0;
-    Application->SetOnPump([&] {
-        if (Form3->Showing() && ++pumps == 2) {
-            Form3->Button1->click();
-        }
-    });
-    Load(2, k40);
-    const QStringList log = LogMessages().mid(2);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("比較を開始します。"), Agree("000000-000010"),
-                                Agree("000010-000020"),
-                                QStringLiteral("操作はユーザーにより取り消されました。")}));
-    EXPECT_EQ(Panel(0), QString());
-    const TPaneStore& right = Form1->RichEdit2->Store();
-    EXPECT_EQ(CellColours(right, 1), kAllBlue);
-    EXPECT_EQ(CellColours(right, 2), QString(8, u'-'));
-    EXPECT_EQ(Form3->ProgressBar1->Position(), 1) << "the bar is not advanced for the stopped line";
-    EXPECT_FALSE(Form3->Showing());
-    EXPECT_TRUE(Form1->Enabled());
+    const QString reset = QStringLiteral("ファイルがリセットされました");
+    const std::pair<QString, QString> panels[] = {
+        {QStringLiteral("２つのファイルは不一致です。"), QString()},
+        {QStringLiteral("２つのファイルは一致しています。"), QString()},
+        {reset, reset},
+    };
+    for (const auto& [before, after] : panels) {
+        SCOPED_TRACE(before.toStdString());
+        Form1->N6Click();
+        Load(1, k40);
+        Form1->StatusBar1->SetPanelText(0, before);
+        int pumps = 0;
+        Application->SetOnPump([&] {
+            if (Form3->Showing() && ++pumps == 2) {
+                Form3->Button1->click();
+            }
+        });
+        const qsizetype entries = LogMessages().size();
+        Load(2, k40);
+        Application->SetOnPump(nullptr);
+        const QStringList log = LogMessages().mid(entries + 1);
+        EXPECT_EQ(log, (QStringList{QStringLiteral("比較を開始します。"), Agree("000000-000010"),
+                                    Agree("000010-000020")}));
+        EXPECT_EQ(Panel(0), after);
+        const TPaneStore& right = Form1->RichEdit2->Store();
+        EXPECT_EQ(CellColours(right, 1), kAllBlue);
+        EXPECT_EQ(CellColours(right, 2), QString(8, u'-'));
+        EXPECT_EQ(Form3->ProgressBar1->Position(), 1) << "the bar is not advanced for the stopped line";
+        EXPECT_FALSE(Form3->Showing());
+        EXPECT_TRUE(Form1->Enabled());
+    }
 }
 
 TEST_F(Comparing, RightLinesPastTheLeftCountKeepTheirOldColours)

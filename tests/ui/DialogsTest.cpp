@@ -54,67 +54,51 @@ TEST_F(Dialogs, StopButtonsHideTheirDialogAndOnlyTheLoadLogsIt)
     EXPECT_EQ(LogMessages().size(), 1);
 }
 
-TEST_F(Dialogs, EscapeAndACloseFromOutsideStopAsTheButtonDoes)
+TEST_F(Dialogs, EscapeStopsNothingAndACloseFromOutsideStopsWithoutAnEntry)
 {
-    const QString cancelled = QStringLiteral("操作はユーザーにより取り消されました。");
     struct TRow
     {
         const char* What;
         TForm* Dialog;
-        std::function<void()> Stop;
-        int Entries; // the cancel entries it writes: Form2's button writes one
+        std::function<void()> Act;
+        bool Stops;
+    };
+    const auto closeFromOutside = [](TForm* dialog) {
+        QCloseEvent close; // as the window system delivers a window manager's close
+        QCoreApplication::sendEvent(dialog->windowHandle(), &close);
     };
     const TRow rows[] = {
+        {"Enter on Form2", Form2, [] { QTest::keyClick(Form2, Qt::Key_Return); }, false},
         {"Escape on Form2's button", Form2,
-         [] { QTest::keyClick(Form2->Button1, Qt::Key_Escape); }, 1},
-        {"Escape on Form2", Form2, [] { QTest::keyClick(Form2, Qt::Key_Escape); }, 1},
-        {"Form2 closed from outside", Form2,
-         [] {
-             QCloseEvent close; // as the window system delivers a window manager's close
-             QCoreApplication::sendEvent(Form2->windowHandle(), &close);
-         },
-         1},
+         [] { QTest::keyClick(Form2->Button1, Qt::Key_Escape); }, false},
+        {"Escape on Form2", Form2, [] { QTest::keyClick(Form2, Qt::Key_Escape); }, false},
         {"Escape on Form3's button", Form3,
-         [] { QTest::keyClick(Form3->Button1, Qt::Key_Escape); }, 0},
-        {"Form3 closed from outside", Form3,
-         [] {
-             QCloseEvent close;
-             QCoreApplication::sendEvent(Form3->windowHandle(), &close);
-         },
-         0},
+         [] { QTest::keyClick(Form3->Button1, Qt::Key_Escape); }, false},
+        {"Escape on Form3", Form3, [] { QTest::keyClick(Form3, Qt::Key_Escape); }, false},
+        {"Form2 closed from outside", Form2, [&] { closeFromOutside(Form2); }, true},
+        {"Form3 closed from outside", Form3, [&] { closeFromOutside(Form3); }, true},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.What);
-        const qsizetype before = LogMessages().size();
         row.Dialog->Show();
-        QTest::keyClick(row.Dialog, Qt::Key_Return);
-        EXPECT_TRUE(row.Dialog->Showing()) << "Enter is bound to nothing at window level";
-        row.Stop();
-        EXPECT_FALSE(row.Dialog->Showing());
-        EXPECT_EQ(LogMessages().size(), before + row.Entries);
-        if (row.Entries > 0) {
-            EXPECT_EQ(LogMessages().last(), cancelled);
-        }
+        row.Act();
+        EXPECT_EQ(row.Dialog->Showing(), !row.Stops);
+        row.Dialog->Close();
     }
-    // The program's own close of a dialog is no cancel.
-    Form2->Show();
-    Form2->Close();
-    EXPECT_FALSE(Form2->Showing());
-    EXPECT_EQ(LogMessages().count(cancelled), 3);
+    // Only Form2's stop button writes the cancel entry; the program's own close is no cancel.
+    EXPECT_TRUE(LogMessages().isEmpty());
 }
 
-TEST_F(Dialogs, EscapeStopsARunningLoadWithTheButtonsEntry)
+TEST_F(Dialogs, EscapeLeavesARunningLoadGoing)
 {
-    int pumps = 0;
     Application->SetOnPump([&] {
-        if (Form2->Showing() && ++pumps == 2) {
+        if (Form2->Showing()) {
             QTest::keyClick(Form2->Button1, Qt::Key_Escape);
         }
     });
     Load(1, PatternBytes(1000, 1));
-    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 2);
-    ASSERT_EQ(LogMessages().size(), 2);
-    EXPECT_EQ(LogMessages().first(), QStringLiteral("操作はユーザーにより取り消されました。"));
+    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 63);
+    EXPECT_EQ(LogMessages().size(), 1) << "only the file's entry";
 }
 
 TEST_F(Dialogs, ProgressBarTakesAnyPositionAndRefusesAMaxBelowMin)

@@ -386,10 +386,11 @@ TEST_F(HostileFiles, LoadingAndComparingLeaveTheFilesUntouched)
 
 using FaultsDuringWork = FormsFixture;
 
-TEST_F(FaultsDuringWork, ACloseRequestDuringALoadOrAComparisonStopsItAndThenCloses)
+// The disabled window cannot be closed under a running operation: a window manager's close
+// request is refused and the operation goes on to its end.
+TEST_F(FaultsDuringWork, ACloseRequestDuringALoadOrAComparisonIsRefused)
 {
-    const QString cancelled = QStringLiteral("操作はユーザーにより取り消されました。");
-    // The request, sent once when `dialog` shows; whether the window took it at once.
+    // The request, sent once when `dialog` shows; whether the window took it.
     const auto closeWhenShowing = [](TForm* dialog, bool& sent, bool& accepted) {
         Application->SetOnPump([dialog, &sent, &accepted] {
             if (dialog->Showing() && !sent) {
@@ -400,34 +401,27 @@ TEST_F(FaultsDuringWork, ACloseRequestDuringALoadOrAComparisonStopsItAndThenClos
             }
         });
     };
-
     Form1->show();
-    bool sent = false;
-    bool accepted = true;
-    closeWhenShowing(Form2, sent, accepted);
-    Load(1, PatternBytes(1000, 1));
-    EXPECT_TRUE(sent);
-    EXPECT_FALSE(accepted) << "the windows do not go from under the load";
-    EXPECT_LT(Form1->RichEdit1->Store().Count(), 63) << "the load stopped";
-    ASSERT_EQ(LogMessages().size(), 2);
-    EXPECT_EQ(LogMessages().first(), cancelled) << "as its stop button stops it";
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
-    EXPECT_TRUE(Form1->DropFileTarget1->Areas().empty()) << "closed as the main window closes";
-
-    Form1->show();
-    Form1->FormCreate();
-    Application->SetOnPump(nullptr);
-    Load(1, PatternBytes(1000, 1));
-    sent = false;
-    accepted = true;
-    closeWhenShowing(Form3, sent, accepted);
-    Load(2, PatternBytes(1000, 2));
-    EXPECT_TRUE(sent);
-    EXPECT_FALSE(accepted);
-    EXPECT_TRUE(LogMessages().contains(QStringLiteral("比較を開始します。")));
-    EXPECT_FALSE(LogMessages().contains(QStringLiteral("比較終了しました。"))) << "it stopped";
-    EXPECT_EQ(LogMessages().count(cancelled), 2) << "the comparison's stop says so too";
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
+    for (TForm* dialog : {static_cast<TForm*>(Form2), static_cast<TForm*>(Form3)}) {
+        SCOPED_TRACE(dialog->Caption().toStdString());
+        const qsizetype before = LogMessages().size();
+        bool sent = false;
+        bool accepted = true;
+        closeWhenShowing(dialog, sent, accepted);
+        Load(1, PatternBytes(1000, 1));
+        Load(2, PatternBytes(1000, 2));
+        Application->SetOnPump(nullptr);
+        EXPECT_TRUE(sent);
+        EXPECT_FALSE(accepted);
+        EXPECT_EQ(Form1->RichEdit1->Store().Count(), 63) << "the load ran to its end";
+        const QStringList log = LogMessages().mid(before);
+        EXPECT_TRUE(log.contains(QStringLiteral("比較終了しました。")));
+        EXPECT_FALSE(log.contains(QStringLiteral("操作はユーザーにより取り消されました。")));
+        EXPECT_TRUE(Form1->isVisible());
+        EXPECT_TRUE(Form1->Enabled());
+    }
+    Form1->Close(); // idle, the window closes as always
+    EXPECT_FALSE(Form1->isVisible());
 }
 
 TEST_F(FaultsDuringWork, StopClickedTwiceCancelsOnce)

@@ -224,7 +224,7 @@ TEST_F(MainWindow, OpenCommandsRememberTheirOwnNamesAndLeaveTheLabels)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
 }
 
-TEST_F(MainWindow, ClosingByTheMenuOrTheFrameRunsFormCloseAndWaitsOutAnOperation)
+TEST_F(MainWindow, ClosingByTheMenuOrTheFrameRunsFormCloseAndNeverDuringAnOperation)
 {
     Form1->show();
     ASSERT_EQ(Form1->DropFileTarget1->Areas().size(), 1u);
@@ -232,12 +232,11 @@ TEST_F(MainWindow, ClosingByTheMenuOrTheFrameRunsFormCloseAndWaitsOutAnOperation
     QCloseEvent held;
     QCoreApplication::sendEvent(Form1, &held);
     EXPECT_FALSE(held.isAccepted()) << "the windows do not go from under an operation";
-    EXPECT_TRUE(Form1->isVisible());
+    Form1->SetEnabled(true); // the operation has wound up: the refused request is gone
     QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(Form1->isVisible());
-    Form1->SetEnabled(true); // the operation has wound up: the close goes through
-    EXPECT_TRUE(QTest::qWaitFor([] { return !Form1->isVisible(); }, 30000));
-    EXPECT_TRUE(Form1->DropFileTarget1->Areas().empty());
+    EXPECT_EQ(Form1->DropFileTarget1->Areas().size(), 1u);
 
     Form1->show();
     Form1->FormCreate();
