@@ -20,6 +20,41 @@ constexpr std::int64_t kRowsPerReport = 4096;
 // Bytes gathered before each write to the device.
 constexpr qsizetype kWriteChunk = 64 * 1024;
 
+// Columns whose values are hexadecimal.
+bool HexColumn(int column)
+{
+    switch (static_cast<TDiffListColumn>(column)) {
+    case TDiffListColumn::LeftAddress:
+    case TDiffListColumn::RightAddress:
+    case TDiffListColumn::LeftBytes:
+    case TDiffListColumn::RightBytes:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A written list is read by spreadsheets, which take "0E0000" for a number in exponent
+// form and "004000" or a lone byte "28" for a decimal one, losing the value. Every
+// hexadecimal value written carries "0x" ("0x0E0000", "0x28 0x5A"), which they keep as
+// text, and its column's title says "(hex)" as the log's addresses do.
+QString WrittenTitle(int column)
+{
+    return HexColumn(column) ? DiffListTitle(column) + QStringLiteral("(hex)")
+                             : DiffListTitle(column);
+}
+
+QString WrittenField(const THunk& hunk, int column, const TAlignInput& left,
+                     const TAlignInput& right)
+{
+    QString field = DiffListField(hunk, column, left, right);
+    if (HexColumn(column) && !field.isEmpty()) {
+        field.replace(u' ', QStringLiteral(" 0x"));
+        field.prepend(QStringLiteral("0x"));
+    }
+    return field;
+}
+
 QString CsvField(const QString& field)
 {
     if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
@@ -144,7 +179,7 @@ bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk
     }
     QStringList fields;
     for (int c = 0; c < kDiffListColumns; ++c) {
-        fields.append(DiffListTitle(c));
+        fields.append(WrittenTitle(c));
     }
     AppendLine(buffer, form, fields);
     const auto rows = static_cast<std::int64_t>(hunks.size());
@@ -159,7 +194,7 @@ bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk
         }
         fields.clear();
         for (int c = 0; c < kDiffListColumns; ++c) {
-            fields.append(DiffListField(hunks[static_cast<std::size_t>(row)], c, left, right));
+            fields.append(WrittenField(hunks[static_cast<std::size_t>(row)], c, left, right));
         }
         AppendLine(buffer, form, fields);
         if (buffer.size() >= kWriteChunk) {

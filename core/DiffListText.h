@@ -60,9 +60,13 @@ enum class TDiffListFormat
     Csv
 };
 
-// Writes the column titles, then a line per hunk. progress is called with (rows written,
-// rows) every few thousand rows and may throw to end the writing; a set stop ends it and
-// returns false. A failed write raises EWriteError with the device's reason.
+// Writes the column titles, then a line per hunk. Unlike the window's columns, every
+// hexadecimal value written carries "0x" ("0x0E0000", "0x28 0x5A") and its column's title
+// says "(hex)", so that a spreadsheet that opens the file or takes the pasted text keeps
+// the values as text instead of reading "0E0000" or "004000" as a number. progress is
+// called with (rows written, rows) every few thousand rows and may throw to end the
+// writing; a set stop ends it and returns false. A failed write raises EWriteError with
+// the device's reason.
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
                    const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
                    const TAlignProgress& progress, const std::atomic<bool>& stop);

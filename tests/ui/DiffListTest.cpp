@@ -250,10 +250,12 @@ TEST_F(DiffList, SavesAndCopiesTheListAndTheOffsetDifferences)
 #else
     const QByteArray eol = "\n";
 #endif
-    const QByteArray titles =
-        "種類\t左アドレス\t左の長さ\t右アドレス\t右の長さ\t左の先頭バイト\t右の先頭バイト";
-    const QByteArray text = titles + eol + "挿入\t00000A\t0\t00000A\t1\t\tEE" + eol +
-                            "置換\t000028\t1\t000029\t1\t28\t5A" + eol +
+    // Hexadecimal values carry 0x, so that a spreadsheet keeps "000028" and a lone byte
+    // "28" as they are instead of reading the numbers 28.
+    const QByteArray titles = "種類\t左アドレス(hex)\t左の長さ\t右アドレス(hex)\t右の長さ\t"
+                              "左の先頭バイト(hex)\t右の先頭バイト(hex)";
+    const QByteArray text = titles + eol + "挿入\t0x00000A\t0\t0x00000A\t1\t\t0xEE" + eol +
+                            "置換\t0x000028\t1\t0x000029\t1\t0x28\t0x5A" + eol +
                             "合計\t相違 2 箇所（置換 1・挿入 1・削除 0）　異なるバイト 2　一致 "
                             "96.92%　内容の異なる箇所があります" +
                             eol;
@@ -265,9 +267,10 @@ TEST_F(DiffList, SavesAndCopiesTheListAndTheOffsetDifferences)
     SaveVia(list, list->SaveCsvButton, csvPath);
     EXPECT_EQ(ReadAll(csvPath).toStdString(),
               "\xEF\xBB\xBF"
-              "種類,左アドレス,左の長さ,右アドレス,右の長さ,左の先頭バイト,右の先頭バイト\r\n"
-              "挿入,00000A,0,00000A,1,,EE\r\n"
-              "置換,000028,1,000029,1,28,5A\r\n");
+              "種類,左アドレス(hex),左の長さ,右アドレス(hex),右の長さ,左の先頭バイト(hex),"
+              "右の先頭バイト(hex)\r\n"
+              "挿入,0x00000A,0,0x00000A,1,,0xEE\r\n"
+              "置換,0x000028,1,0x000029,1,0x28,0x5A\r\n");
 
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(list->CopyButton, Qt::LeftButton);
