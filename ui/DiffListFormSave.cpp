@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -18,6 +19,16 @@ namespace {
 // The most a copy puts on the clipboard.
 constexpr qsizetype kMaxClipboardBytes = qsizetype{64} << 20;
 
+// Whether the name may take a saved file: a new name or a regular file (through a
+// symbolic link, as the save follows it). Anything else would be replaced by a regular
+// file when the temporary file takes its name: a device node (as root, /dev/null
+// itself), a FIFO that a program reads from, a socket.
+bool MayReplace(const QString& name)
+{
+    const QFileInfo target(name);
+    return !target.exists() || target.isFile();
+}
+
 // Writes a file through `write` into a temporary file that takes the name only when it
 // is whole. False when the writing was stopped (nothing is left then).
 bool SaveThrough(const QString& name, const std::function<bool(QIODevice&)>& write)
@@ -25,6 +36,10 @@ bool SaveThrough(const QString& name, const std::function<bool(QIODevice&)>& wri
     const auto fail = [&](const QString& reason) {
         throw Exception(QStringLiteral("ファイル %s に保存できません: ") + reason, name);
     };
+    const QString notRegular = QStringLiteral("通常のファイルではないため、置き換えません");
+    if (!MayReplace(name)) {
+        fail(notRegular);
+    }
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly)) {
         fail(file.errorString());
@@ -39,6 +54,12 @@ bool SaveThrough(const QString& name, const std::function<bool(QIODevice&)>& wri
     if (!whole) {
         file.cancelWriting();
         return false;
+    }
+    // The writing may have taken a while: the name is looked at again just before it is
+    // taken.
+    if (!MayReplace(name)) {
+        file.cancelWriting();
+        fail(notRegular);
     }
     if (!file.commit()) {
         fail(file.errorString());

@@ -1,7 +1,7 @@
 // The list of differences: opened from a pane, its rows and totals, a chosen row moving
 // each pane to its own address with the shift kept while scrolling, the three saves and
-// the copy, a save that cannot be written, and the worker stopped by its button, by
-// closing the window and by a new load.
+// the copy, a save that cannot be written or would replace a FIFO or a device, and the
+// worker stopped by its button, by closing the window and by a new load.
 
 #include "Application.h"
 #include "ContextMenu.h"
@@ -25,7 +25,15 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <random>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 
@@ -326,6 +334,49 @@ TEST_F(DiffList, AFailedSaveSaysWhyAndLeavesNoFile)
     }
     EXPECT_EQ(QDir(FDir.path()).entryList(QDir::Files).size(), 2) << "the two loaded files alone";
 }
+
+#ifndef _WIN32
+// A save asked to replace a FIFO or a device node (answering はい to the dialog's
+// question) refuses: a rename would put a regular file in its place.
+TEST_F(DiffList, ASaveNeverPutsAFileInPlaceOfAFifoOrADevice)
+{
+    TDiffListForm* list = OpenList(PatternBytes(256, 1), PatternBytes(256, 2));
+    ASSERT_TRUE(WaitIdle(list));
+    const struct
+    {
+        const char* Name;
+        mode_t Kind;
+        std::function<int(const QByteArray&)> Make;
+    } cases[] = {
+        {"fifo.txt", S_IFIFO, [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
+        // What /dev/null is; making one needs the right to (root, outside some containers).
+        {"dev.txt", S_IFCHR,
+         [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
+    };
+    for (const auto& c : cases) {
+        const QString folder = FDir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".d"));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString path = folder + u'/' + QString::fromLatin1(c.Name);
+        if (c.Make(QFile::encodeName(path)) != 0) {
+            GTEST_SKIP() << "cannot make " << c.Name << " here: " << std::strerror(errno);
+        }
+        RecordedErrors().clear();
+        SaveVia(list, list->SaveTextButton, path);
+        ASSERT_EQ(RecordedErrors().size(), 1) << c.Name;
+        EXPECT_TRUE(RecordedErrors().first().contains(
+            QStringLiteral(" に保存できません: 通常のファイルではないため、置き換えません")))
+            << RecordedErrors().first().toStdString();
+        EXPECT_EQ(list->Status->Caption(), QStringLiteral("保存できませんでした。")) << c.Name;
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << c.Name;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.Kind) << c.Name << " is still there as it was";
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                         QDir::NoDotAndDotDot),
+                  QStringList{QString::fromLatin1(c.Name)})
+            << "no temporary file left beside " << c.Name;
+    }
+}
+#endif
 
 TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
 {
