@@ -1,13 +1,16 @@
 // The aligner on file pairs, beside `cmp -l` on the same pair in the same run.
 //
-//   bench_align                     the small case, and with BENCH_ALIGN_1G=1 the three
-//                                   1 GiB cases, each in a process of its own
+//   bench_align                     the small cases (64 KiB with one insertion, 64 MiB
+//                                   with 3,000 edits, zeros with two changed bytes), and
+//                                   with BENCH_ALIGN_1G=1 the three 1 GiB cases, each in a
+//                                   process of its own
 //   bench_align --benchmark_filter=^BM_Edited1G/    one case, in this process
 //
 // Fixtures are written to the temporary folder (2 GiB for a large case) and removed when
 // the case ends; the page cache holds them, so both tools read warm files. Each case
-// checks that the hunks are the ones the fixture was made with, at their exact places,
-// and that they rebuild the right file from the left one. Counters: cmp_l_ms, ratio (the
+// checks that the hunks rebuild the right file from the left one and says whether they
+// are the ones the fixture was made with, at their exact places (as_made 1; hunks and
+// differing_MiB say what was found otherwise). Counters: cmp_l_ms, ratio (the
 // aligner's time over cmp -l's), peak_MiB (the process's maxrss after the run: fixture
 // making and checking read in 1 MiB blocks, so this is the aligner's peak), anchors,
 // table_MiB (the anchor tables at their largest), progress_gap_ms and progress_gap_cpu_ms
@@ -236,6 +239,23 @@ void MakeRandom1G(TFixture& f)
     f.Expected = {{THunk::TKind::Replace, 0, kGiB, 0, kGiB}};
 }
 
+// Zeros with single bytes changed far apart: a disk image before and after a few writes.
+// Every change is one replaced byte at its own offset.
+void MakeZeros(TFixture& f, std::int64_t size, const std::vector<std::int64_t>& changed)
+{
+    std::vector<TPiece> pieces;
+    std::int64_t at = 0;
+    for (const std::int64_t pos : changed) {
+        pieces.push_back({nullptr, 0, 0, TBytes(static_cast<std::size_t>(pos - at), 0)});
+        pieces.push_back({nullptr, 0, 0, {0x5A}});
+        AppendHunk(f.Expected, pos, 1, pos, 1);
+        at = pos + 1;
+    }
+    pieces.push_back({nullptr, 0, 0, TBytes(static_cast<std::size_t>(size - at), 0)});
+    WritePieces(f.Left, {{nullptr, 0, 0, TBytes(static_cast<std::size_t>(size), 0)}});
+    WritePieces(f.Right, pieces);
+}
+
 void MakeMoved1G(TFixture& f)
 {
     const TStream left{5};
@@ -351,9 +371,12 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
             stopMs = std::max(stopMs, StopMs(left, right, after));
         }
     }
+    // A list other than the one made is still timed (as_made 0), so that a change of the
+    // aligner can be measured before and after; one that does not rebuild is an error.
     if (hunks != f.Expected) {
-        state.SkipWithError("the hunks are not the ones the fixture was made with");
-    } else if (!Rebuilds(left, right, hunks)) {
+        std::fprintf(stderr, "%zu hunks, %zu made\n", hunks.size(), f.Expected.size());
+    }
+    if (!Rebuilds(left, right, hunks)) {
         state.SkipWithError("the hunks do not rebuild the right file");
     }
     const TAlignTotals totals = AlignTotals(hunks, left.Size(), right.Size());
@@ -364,6 +387,8 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     state.counters["stop_ms"] = stopMs;
     state.counters["peak_MiB"] = peak;
     state.counters["hunks"] = static_cast<double>(totals.Hunks);
+    state.counters["as_made"] = hunks == f.Expected ? 1 : 0;
+    state.counters["differing_MiB"] = static_cast<double>(totals.DifferingBytes) / (1 << 20);
     state.counters["anchors"] = static_cast<double>(stats.Anchors);
     state.counters["table_MiB"] = static_cast<double>(stats.TableBytes) / (1 << 20);
 }
@@ -376,6 +401,20 @@ void BM_Edited1G(benchmark::State& state)
 {
     RunCase(state, [](TFixture& f) { MakeEdited(f, kGiB, 1000); });
 }
+void BM_Edited64M(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeEdited(f, std::int64_t{64} << 20, 1000); });
+}
+void BM_Zeros3M(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeZeros(f, std::int64_t{3} << 20, {1 << 20, 2 << 20}); });
+}
+void BM_Zeros64M(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) {
+        MakeZeros(f, std::int64_t{64} << 20, {std::int64_t{10} << 20, std::int64_t{50} << 20});
+    });
+}
 void BM_Random1G(benchmark::State& state)
 {
     RunCase(state, MakeRandom1G);
@@ -387,6 +426,9 @@ void BM_Moved1G(benchmark::State& state)
 
 BENCHMARK(BM_Insert64K)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Edited1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Edited64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Zeros3M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Zeros64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_Random1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Moved1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -401,7 +443,7 @@ int main(int argc, char** argv)
         return 0;
     }
     // One process a case, so that each peak memory is that case's own.
-    std::vector<std::string> cases{"BM_Insert64K"};
+    std::vector<std::string> cases{"BM_Insert64K", "BM_Edited64M", "BM_Zeros3M", "BM_Zeros64M"};
     const char* large = std::getenv("BENCH_ALIGN_1G");
     if (large != nullptr && std::string(large) == "1") {
         cases.insert(cases.end(), {"BM_Edited1G", "BM_Random1G", "BM_Moved1G"});

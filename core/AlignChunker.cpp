@@ -1,5 +1,7 @@
 #include "AlignChunker.h"
 
+#include "AlignLoad.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -28,13 +30,6 @@ constexpr std::array<std::uint64_t, 256> kGear = [] {
 }();
 
 constexpr std::int64_t kWindow = 64;
-
-std::uint64_t Load64(const std::uint8_t* p)
-{
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 std::uint64_t Mix(std::uint64_t lane, std::uint64_t word)
 {

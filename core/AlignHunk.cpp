@@ -45,6 +45,26 @@ void AppendHunk(std::vector<THunk>& hunks, std::int64_t leftPos, std::int64_t le
     hunks.push_back({KindOf(leftLen, rightLen), leftPos, leftLen, rightPos, rightLen});
 }
 
+void JoinNearHunks(std::vector<THunk>& hunks, std::int64_t below)
+{
+    if (below <= 1 || hunks.empty()) {
+        return;
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 1; i < hunks.size(); ++i) {
+        THunk& last = hunks[out];
+        const THunk& h = hunks[i];
+        if (h.LeftPos - (last.LeftPos + last.LeftLen) < below) {
+            last.LeftLen = h.LeftPos + h.LeftLen - last.LeftPos;
+            last.RightLen = h.RightPos + h.RightLen - last.RightPos;
+            last.Kind = KindOf(last.LeftLen, last.RightLen);
+        } else {
+            hunks[++out] = h;
+        }
+    }
+    hunks.resize(out + 1);
+}
+
 TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
                          std::int64_t rightSize)
 {

@@ -39,6 +39,12 @@ QString HunkKindText(THunk::TKind kind);
 void AppendHunk(std::vector<THunk>& hunks, std::int64_t leftPos, std::int64_t leftLen,
                 std::int64_t rightPos, std::int64_t rightLen);
 
+// Joins hunks with fewer than `below` equal bytes between them into one hunk that takes
+// in those bytes on both sides: in binary data a few equal bytes inside a replaced block
+// are chance, and one block should read as one hunk. The list still rebuilds the right
+// side. below <= 1 leaves the list as it is.
+void JoinNearHunks(std::vector<THunk>& hunks, std::int64_t below);
+
 struct TAlignTotals
 {
     std::int64_t Hunks = 0;

@@ -3,6 +3,9 @@
 #include "AlignAnchors.h"
 #include "AlignChunker.h"
 #include "AlignGapDiff.h"
+#include "AlignOffset.h"
+#include "AlignResync.h"
+#include "AlignStretch.h"
 #include "AlignWindow.h"
 #include "MemoryBudget.h"
 
@@ -15,15 +18,18 @@ namespace {
 constexpr std::int64_t kMinWindow = std::int64_t{256} << 10;
 constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
 
-TChunkParams ChunkParamsFor(const TAlignOptions& options, std::int64_t middle)
+constexpr int kMinBits = 6;
+// A gap cut again is cut at most this many times over, so that each byte is read a
+// bounded number of times.
+constexpr int kMaxDepth = 3;
+// Equal stretches at a gap's shifts shorter than this are not taken: two edits this far
+// apart or further are two hunks.
+constexpr std::int64_t kStretchMin = 64;
+// A gap cut again into chunks gets at most this many on each side (16 bytes each).
+constexpr std::int64_t kFinerChunks = std::int64_t{1} << 18;
+
+TChunkParams ChunkParamsOf(int bits)
 {
-    int bits = options.ChunkBits;
-    if (bits <= 0) {
-        // Chunks grow with the square root of the size: small files get anchors close
-        // together, large ones tables that stay small.
-        const int width = std::bit_width(static_cast<std::uint64_t>(middle));
-        bits = std::clamp((width - 17) / 2 + 6, 6, 12);
-    }
     bits = std::clamp(bits, 1, 15);
     const std::int64_t average = std::int64_t{1} << bits;
     TChunkParams params;
@@ -31,6 +37,18 @@ TChunkParams ChunkParamsFor(const TAlignOptions& options, std::int64_t middle)
     params.Min = std::max<std::int64_t>(64, average / 2);
     params.Max = std::min(kMaxChunk, std::max(params.Min * 2, average * 8));
     return params;
+}
+
+TChunkParams ChunkParamsFor(const TAlignOptions& options, std::int64_t middle)
+{
+    int bits = options.ChunkBits;
+    if (bits <= 0) {
+        // Chunks grow with the square root of the size: small files get anchors close
+        // together, large ones tables that stay small.
+        const int width = std::bit_width(static_cast<std::uint64_t>(middle));
+        bits = std::clamp((width - 17) / 2 + 6, kMinBits, 12);
+    }
+    return ChunkParamsOf(bits);
 }
 
 std::int64_t WindowFor(const TAlignOptions& options, std::int64_t size)
@@ -57,10 +75,23 @@ public:
     std::vector<THunk> Run();
 
 private:
-    std::vector<TChunkPair> FindAnchors(std::int64_t l0, std::int64_t l1, std::int64_t r0,
-                                        std::int64_t r1);
-    bool SettleGap(std::int64_t l0, std::int64_t l1, std::int64_t r0, std::int64_t r1,
-                   bool mayFail);
+    // A gap, and how it came to be: the depth of cutting and the chunk size used.
+    struct TGap
+    {
+        std::int64_t L0, L1, R0, R1;
+        int Depth;
+        int Bits;
+    };
+
+    std::vector<TChunkPair> FindAnchors(const TGap& gap, const TChunkParams& params);
+    std::vector<TChunkPair> FinerAnchors(TGap& gap, bool copied);
+    void Walk(const std::vector<TChunkPair>& anchors, const TGap& gap, bool top);
+    bool SettleGap(TGap gap, bool mayFail);
+    void CopyGap(const TGap& gap);
+    bool WalkShift(TGap& gap);
+    void JoinHunks();
+    bool Trim(THunk& hunk);
+    void KeepNoWorseThanOffsets();
 
     const TAlignOptions& FOptions;
     TAlignStats& FStats;
@@ -71,6 +102,11 @@ private:
     std::int64_t FBudget = 0;
     std::vector<std::uint8_t> FGapLeft;
     std::vector<std::uint8_t> FGapRight;
+    std::vector<std::uint8_t> FNearLeft;
+    std::vector<std::uint8_t> FNearRight;
+    std::vector<std::int64_t> FResyncScratch;
+    std::int64_t FCopiedL0 = -1; // where the gap in FGapLeft / FGapRight starts
+    std::int64_t FCopiedR0 = -1;
     std::vector<THunk> FHunks;
 };
 
@@ -88,41 +124,27 @@ std::vector<THunk> TAlignRun::Run()
     FPace.SetDone(4 * (prefix + suffix));
     const std::int64_t l1 = nl - suffix;
     const std::int64_t r1 = nr - suffix;
+    const TChunkParams params = ChunkParamsFor(FOptions, std::max(l1, r1) - prefix);
+    const TGap middle{prefix, l1, prefix, r1, 0, params.Bits};
     const bool direct = l1 - prefix <= FOptions.DirectLimit && r1 - prefix <= FOptions.DirectLimit;
-    if (!direct || !SettleGap(prefix, l1, prefix, r1, true)) {
-        const std::vector<TChunkPair> anchors = FindAnchors(prefix, l1, prefix, r1);
-        const std::int64_t walked = FPace.Done();
-        std::int64_t l = prefix;
-        std::int64_t r = prefix;
-        for (const TChunkPair& anchor : anchors) {
-            const std::int64_t al = PackedPos(anchor.Left);
-            const std::int64_t ar = PackedPos(anchor.Right);
-            const std::int64_t len = PackedLen(anchor.Left);
-            // A hash is not proof: an anchor counts only when its bytes agree.
-            if (CommonForward(FLeft, FRight, al, ar, len, FPace) != len) {
-                ++FStats.FalseAnchors;
-                continue;
-            }
-            SettleGap(l, al, r, ar, false);
-            l = al + len;
-            r = ar + len;
-            FPace.SetDone(walked + (l - prefix) + (r - prefix));
-        }
-        SettleGap(l, l1, r, r1, false);
+    if (!direct || !SettleGap(middle, true)) {
+        Walk(FindAnchors(middle, params), middle, true);
     }
+    JoinHunks();
+    KeepNoWorseThanOffsets();
     FPace.Finish();
     return std::move(FHunks);
 }
 
-std::vector<TChunkPair> TAlignRun::FindAnchors(std::int64_t l0, std::int64_t l1, std::int64_t r0,
-                                               std::int64_t r1)
+// Chunks found once on each side, in order (AlignAnchors.h).
+std::vector<TChunkPair> TAlignRun::FindAnchors(const TGap& gap, const TChunkParams& params)
 {
     std::vector<TChunkPair> pairs;
+    const auto [l0, l1, r0, r1, depth, bits] = gap;
     if (l0 == l1 || r0 == r1 || l1 > kMaxChunkPos || r1 > kMaxChunkPos) {
         FPace.SetDone(FPace.Done() + (l1 - l0) + (r1 - r0));
         return pairs;
     }
-    const TChunkParams params = ChunkParamsFor(FOptions, std::max(l1 - l0, r1 - r0));
     std::vector<TChunkEntry> left;
     std::vector<TChunkEntry> right;
     // The most chunks each side can have: the memory is taken from the system only as
@@ -135,43 +157,164 @@ std::vector<TChunkPair> TAlignRun::FindAnchors(std::int64_t l0, std::int64_t l1,
     right.reserve(static_cast<std::size_t>(rightMost));
     CutChunks(FLeft, l0, l1, params, left, FPace);
     CutChunks(FRight, r0, r1, params, right, FPace);
-    FStats.LeftChunks = static_cast<std::int64_t>(left.size());
-    FStats.RightChunks = static_cast<std::int64_t>(right.size());
-    const std::int64_t tables = entry * (FStats.LeftChunks + FStats.RightChunks);
+    const auto leftCount = static_cast<std::int64_t>(left.size());
+    const auto rightCount = static_cast<std::int64_t>(right.size());
+    FStats.LeftChunks += leftCount;
+    FStats.RightChunks += rightCount;
+    const std::int64_t tables = entry * (leftCount + rightCount);
     pairs = UniquePairs(left, right, FPace);
     const auto pairCount = static_cast<std::int64_t>(pairs.size());
-    FStats.UniquePairs = pairCount;
+    FStats.UniquePairs += pairCount;
     // The tables and the pairs are held together while the pairs are found; the pairs and
     // the chain's two index arrays while they are put in order.
-    FStats.TableBytes = std::max(tables + entry * pairCount, (entry + 8) * pairCount);
+    FStats.TableBytes =
+        std::max({FStats.TableBytes, tables + entry * pairCount, (entry + 8) * pairCount});
     KeepIncreasing(pairs, FPace);
-    FStats.Anchors = static_cast<std::int64_t>(pairs.size());
+    FStats.Anchors += static_cast<std::int64_t>(pairs.size());
     return pairs;
 }
 
-bool TAlignRun::SettleGap(std::int64_t l0, std::int64_t l1, std::int64_t r0, std::int64_t r1,
-                          bool mayFail)
+// Anchors inside a gap that the exact diff could not settle: where the sides agree at
+// the shift the gap starts with and at the one it ends with (runs and repeated patterns
+// included, whatever their content), and where they agree at any shift: from samples
+// when the gap is held in memory, from smaller chunks when it is larger than that.
+std::vector<TChunkPair> TAlignRun::FinerAnchors(TGap& gap, bool copied)
 {
-    const std::int64_t head =
-        CommonForward(FLeft, FRight, l0, r0, std::min(l1 - l0, r1 - r0), FPace);
-    l0 += head;
-    r0 += head;
-    const std::int64_t tail =
-        CommonBackward(FLeft, FRight, l1, r1, std::min(l1 - l0, r1 - r0), FPace);
-    l1 -= tail;
-    r1 -= tail;
+    std::vector<TChunkPair> pairs;
+    const auto [l0, l1, r0, r1, depth, bits] = gap;
+    if (l1 >= kMaxChunkPos || r1 >= kMaxChunkPos) {
+        return pairs;
+    }
+    const std::int64_t headShift = r0 - l0;
+    const std::int64_t tailShift = r1 - l1;
+    for (const std::int64_t shift : {headShift, tailShift}) {
+        const std::int64_t from = std::max(l0, r0 - shift);
+        const std::int64_t to = std::min(l1, r1 - shift);
+        if (from < to && (shift == headShift || tailShift != headShift)) {
+            ShiftStretches(FLeft, FRight, from, to, shift, kStretchMin, FPace, pairs);
+        }
+    }
     const std::int64_t n = l1 - l0;
     const std::int64_t m = r1 - r0;
+    if (n <= FOptions.GapLimit && m <= FOptions.GapLimit) {
+        if (!copied) {
+            CopyGap(gap);
+        }
+        SeedStretches(FGapLeft.data(), n, l0, FGapRight.data(), m, r0, FPace, pairs);
+    } else {
+        const auto most = static_cast<std::uint64_t>(std::max(n, m) / kFinerChunks);
+        const int finer = std::max(kMinBits, static_cast<int>(std::bit_width(most)) + 1);
+        if (finer < bits) {
+            const std::vector<TChunkPair> chunks = FindAnchors(gap, ChunkParamsOf(finer));
+            pairs.insert(pairs.end(), chunks.begin(), chunks.end());
+            gap.Bits = finer; // the gaps between them may only be cut more finely still
+        }
+    }
+    KeepIncreasing(pairs, FPace);
+    return pairs;
+}
+
+// Settles the gaps between anchors in order. Anchors of different stretches may overlap:
+// each is clipped to start past the last one taken.
+void TAlignRun::Walk(const std::vector<TChunkPair>& anchors, const TGap& gap, bool top)
+{
+    const std::int64_t walked = FPace.Done();
+    std::int64_t l = gap.L0;
+    std::int64_t r = gap.R0;
+    for (const TChunkPair& anchor : anchors) {
+        std::int64_t al = PackedPos(anchor.Left);
+        std::int64_t ar = PackedPos(anchor.Right);
+        std::int64_t len = PackedLen(anchor.Left);
+        const std::int64_t skip = std::max<std::int64_t>({l - al, r - ar, 0});
+        if (skip >= len) {
+            continue;
+        }
+        al += skip;
+        ar += skip;
+        len -= skip;
+        // A hash is not proof: an anchor counts only when its bytes agree.
+        if (CommonForward(FLeft, FRight, al, ar, len, FPace) != len) {
+            ++FStats.FalseAnchors;
+            continue;
+        }
+        SettleGap({l, al, r, ar, gap.Depth, gap.Bits}, false);
+        l = al + len;
+        r = ar + len;
+        if (top) {
+            FPace.SetDone(walked + (l - gap.L0) + (r - gap.R0));
+        }
+    }
+    SettleGap({l, gap.L1, r, gap.R1, gap.Depth, gap.Bits}, false);
+}
+
+void TAlignRun::CopyGap(const TGap& gap)
+{
+    FCopiedL0 = gap.L0;
+    FCopiedR0 = gap.R0;
+    FGapLeft.resize(static_cast<std::size_t>(gap.L1 - gap.L0));
+    FGapRight.resize(static_cast<std::size_t>(gap.R1 - gap.R0));
+    FLeft.CopyOut(gap.L0, gap.L1 - gap.L0, FGapLeft.data());
+    FRight.CopyOut(gap.R0, gap.R1 - gap.R0, FGapRight.data());
+}
+
+// Follows the gap at its current shift: equal bytes are matches, and at each difference
+// the search of AlignResync.h finds where the sides agree again; what lies before that
+// is diffed exactly. True when the walk reached the gap's end; false, with the gap's
+// start moved past what it settled, when a difference was too large for the search.
+bool TAlignRun::WalkShift(TGap& gap)
+{
+    const std::int64_t endShift = gap.R1 - gap.L1;
+    for (;;) {
+        const std::int64_t same = CommonForward(FLeft, FRight, gap.L0, gap.R0,
+                                                std::min(gap.L1 - gap.L0, gap.R1 - gap.R0), FPace);
+        gap.L0 += same;
+        gap.R0 += same;
+        if (gap.L0 == gap.L1 || gap.R0 == gap.R1) {
+            AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
+            return true;
+        }
+        const std::int64_t n = std::min(gap.L1 - gap.L0, kResyncWindow);
+        const std::int64_t m = std::min(gap.R1 - gap.R0, kResyncWindow);
+        FNearLeft.resize(static_cast<std::size_t>(n));
+        FNearRight.resize(static_cast<std::size_t>(m));
+        FLeft.CopyOut(gap.L0, n, FNearLeft.data());
+        FRight.CopyOut(gap.R0, m, FNearRight.data());
+        const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
+        const std::optional<TResync> at = FindResync(
+            FNearLeft, FNearRight, atEnd, endShift - (gap.R0 - gap.L0), FResyncScratch, FPace);
+        if (!at) {
+            return false;
+        }
+        const std::span<const std::uint8_t> a(FNearLeft.data(), static_cast<std::size_t>(at->X));
+        const std::span<const std::uint8_t> b(FNearRight.data(), static_cast<std::size_t>(at->Y));
+        if (FBudget <= 0 || !FDiff.Run(a, b, gap.L0, gap.R0, FBudget, FHunks)) {
+            AppendHunk(FHunks, gap.L0, at->X, gap.R0, at->Y);
+        }
+        gap.L0 += at->X;
+        gap.R0 += at->Y;
+    }
+}
+
+bool TAlignRun::SettleGap(TGap gap, bool mayFail)
+{
+    const std::int64_t head = CommonForward(FLeft, FRight, gap.L0, gap.R0,
+                                            std::min(gap.L1 - gap.L0, gap.R1 - gap.R0), FPace);
+    gap.L0 += head;
+    gap.R0 += head;
+    const std::int64_t tail = CommonBackward(FLeft, FRight, gap.L1, gap.R1,
+                                             std::min(gap.L1 - gap.L0, gap.R1 - gap.R0), FPace);
+    gap.L1 -= tail;
+    gap.R1 -= tail;
+    const std::int64_t n = gap.L1 - gap.L0;
+    const std::int64_t m = gap.R1 - gap.R0;
     if (n == 0 || m == 0) {
-        AppendHunk(FHunks, l0, n, r0, m);
+        AppendHunk(FHunks, gap.L0, n, gap.R0, m);
         return true;
     }
-    if (n <= FOptions.GapLimit && m <= FOptions.GapLimit && FBudget > 0) {
-        FGapLeft.resize(static_cast<std::size_t>(n));
-        FGapRight.resize(static_cast<std::size_t>(m));
-        FLeft.CopyOut(l0, n, FGapLeft.data());
-        FRight.CopyOut(r0, m, FGapRight.data());
-        if (FDiff.Run(FGapLeft, FGapRight, l0, r0, FBudget, FHunks)) {
+    const bool fits = n <= FOptions.GapLimit && m <= FOptions.GapLimit;
+    if (fits && FBudget > 0) {
+        CopyGap(gap);
+        if (FDiff.Run(FGapLeft, FGapRight, gap.L0, gap.R0, FBudget, FHunks)) {
             ++FStats.ExactGaps;
             return true;
         }
@@ -179,9 +322,106 @@ bool TAlignRun::SettleGap(std::int64_t l0, std::int64_t l1, std::int64_t r0, std
     if (mayFail) {
         return false;
     }
+    // Too large or too different for the exact diff: walk it at its shift, then cut what
+    // the walk could not settle again, more finely, so that separate edits stay separate
+    // hunks; only what is left after that is one hunk.
+    if (gap.Depth < kMaxDepth) {
+        if (WalkShift(gap)) {
+            return true;
+        }
+        const bool copied = fits && FBudget > 0 && gap.L0 == FCopiedL0 && gap.R0 == FCopiedR0;
+        const std::vector<TChunkPair> anchors = FinerAnchors(gap, copied);
+        if (!anchors.empty()) {
+            ++gap.Depth;
+            Walk(anchors, gap, false);
+            return true;
+        }
+    }
     ++FStats.CoarseGaps;
-    AppendHunk(FHunks, l0, n, r0, m);
+    AppendHunk(FHunks, gap.L0, n, gap.R0, m);
     return true;
+}
+
+// Takes the equal bytes at either end out of a hunk; false when nothing is left.
+bool TAlignRun::Trim(THunk& hunk)
+{
+    const std::int64_t head = CommonForward(FLeft, FRight, hunk.LeftPos, hunk.RightPos,
+                                            std::min(hunk.LeftLen, hunk.RightLen), FPace);
+    hunk.LeftPos += head;
+    hunk.RightPos += head;
+    hunk.LeftLen -= head;
+    hunk.RightLen -= head;
+    const std::int64_t tail =
+        CommonBackward(FLeft, FRight, hunk.LeftPos + hunk.LeftLen, hunk.RightPos + hunk.RightLen,
+                       std::min(hunk.LeftLen, hunk.RightLen), FPace);
+    hunk.LeftLen -= tail;
+    hunk.RightLen -= tail;
+    return hunk.LeftLen + hunk.RightLen > 0;
+}
+
+// Hunks a few equal bytes apart are joined. Of equally short edit scripts the exact diff
+// may take one that matches a byte or two by chance inside an inserted, deleted or
+// replaced block, splitting it; joined and trimmed of the equal bytes at its ends, the
+// block is one hunk again at no cost in edits, and that join is always made. With
+// JoinBelow, hunks that close are joined whatever it costs.
+void TAlignRun::JoinHunks()
+{
+    std::vector<THunk> hunks;
+    hunks.swap(FHunks);
+    JoinNearHunks(hunks, FOptions.JoinBelow);
+    std::size_t i = 0;
+    while (i < hunks.size()) {
+        std::size_t j = i + 1;
+        std::int64_t cost = hunks[i].LeftLen + hunks[i].RightLen;
+        while (j < hunks.size() &&
+               hunks[j].LeftPos - (hunks[j - 1].LeftPos + hunks[j - 1].LeftLen) < kChanceRun) {
+            cost += hunks[j].LeftLen + hunks[j].RightLen;
+            ++j;
+        }
+        THunk joined = hunks[i];
+        if (j > i + 1) {
+            std::vector<THunk> group(hunks.begin() + static_cast<std::ptrdiff_t>(i),
+                                     hunks.begin() + static_cast<std::ptrdiff_t>(j));
+            JoinNearHunks(group, kChanceRun);
+            joined = group.front();
+        }
+        // Only a joined hunk can have equal bytes at its ends.
+        const bool whole = (j == i + 1 && FOptions.JoinBelow <= 1) || Trim(joined);
+        if (j == i + 1 || joined.LeftLen + joined.RightLen <= cost) {
+            if (whole) {
+                AppendHunk(FHunks, joined.LeftPos, joined.LeftLen, joined.RightPos,
+                           joined.RightLen);
+            }
+        } else {
+            for (std::size_t k = i; k < j; ++k) {
+                FHunks.push_back(hunks[k]);
+            }
+        }
+        i = j;
+    }
+}
+
+// The list may not say that more bytes differ than the comparison by offsets does, plus
+// the difference in size (AlignOffset.h); when it would, and that comparison needs no
+// more inserted plus deleted bytes either, that comparison is the list. (A list that the
+// exact diff made whole is the fewest edits there are, and stays: it may count a byte
+// as deleted and inserted where the comparison by offsets counts it once.)
+void TAlignRun::KeepNoWorseThanOffsets()
+{
+    const std::int64_t nl = FLeft.Size();
+    const std::int64_t nr = FRight.Size();
+    const std::int64_t sizeGap = std::max(nl, nr) - std::min(nl, nr);
+    const TAlignTotals totals = AlignTotals(FHunks, nl, nr);
+    if (totals.DifferingBytes <= sizeGap) {
+        return;
+    }
+    const std::int64_t offsets = OffsetDifferingBytes(
+        FLeft, FRight, FStats.Prefix, std::min(nl, nr), totals.DifferingBytes - sizeGap, FPace);
+    if (offsets + sizeGap < totals.DifferingBytes &&
+        2 * offsets + sizeGap <= totals.LeftBytes + totals.RightBytes) {
+        ++FStats.OffsetLists;
+        FHunks = OffsetHunks(FLeft, FRight, FStats.Prefix, FPace);
+    }
 }
 
 } // namespace

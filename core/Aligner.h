@@ -9,15 +9,31 @@
 //    found once on each side, in the same order, become anchors (AlignAnchors.h).
 // 4. Each anchor is checked byte for byte (a hash match that does not hold is dropped).
 //    The stretch between two anchors is extended byte by byte from both ends; what is
-//    left is diffed exactly when it is small enough for the bounds, and otherwise
-//    reported as one replacement (or an insertion or deletion when one side is empty).
+//    left is diffed exactly when it is small enough for the bounds.
+// 5. A gap too large or too different for that is walked at its shift: equal bytes are
+//    matches whatever they are (runs of zeros, a repeated pattern), and at each
+//    difference a short search finds where the sides agree again (AlignResync.h), the
+//    bytes before that diffed exactly. What the walk cannot pass is cut again, more
+//    finely (AlignStretch.h: equal stretches at the gap's two shifts, samples found once
+//    on each side when the gap fits in memory, smaller chunks when it does not), and each
+//    smaller gap is settled the same way, at most three levels deep. Only what is still
+//    too large after that is one replacement (or an insertion or deletion when one side
+//    is empty).
+// 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks).
+// 7. The list is never worse than the comparison by offsets (AlignOffset.h): when it
+//    says that more bytes differ than that comparison does plus the difference in size,
+//    the comparison by offsets is the list.
 // So every hunk list rebuilds the right side from the left exactly; bounds only make a
 // list coarser, never wrong, and never let the run stall.
 //
 // Memory: two read windows (WindowBytes each), the exact diff's copies of a gap (at most
 // 2 * GapLimit), 16 bytes per chunk on each side while anchors are found and 8 more
 // per pair of chunks found on both sides while they are put in order, 16 bytes per
-// anchor after that, and 40 bytes per hunk of the result. Never a whole file.
+// anchor after that (and per stretch piece of up to 64 KiB and per unique sample of a gap
+// cut again, for at most three levels of gaps at once; a gap cut into smaller chunks gets
+// at most 2^18 of them a side), two 4 KiB copies for the walk, and 40 bytes per hunk of
+// the result (the comparison by offsets, when it is the list, included). Never a whole
+// file.
 //
 // Runs in the caller's thread (the windows put it on a worker). `progress` is called
 // with (done, total) at least every few milliseconds of work; `stop` is read often
@@ -51,6 +67,9 @@ struct TAlignOptions
     // Chunks: 2^ChunkBits bytes between cut points on average past the least length;
     // 0 picks it from the size (64 bytes for small files, growing to 4 KiB from 512 MiB).
     int ChunkBits = 0;
+    // Hunks with fewer equal bytes than this between them are joined into one
+    // (JoinNearHunks); 0 keeps each hunk the exact diff finds.
+    std::int64_t JoinBelow = 0;
 };
 
 // What a run found on its way, for benchmarks and logs.
@@ -65,6 +84,7 @@ struct TAlignStats
     std::int64_t FalseAnchors = 0; // anchors whose bytes did not agree
     std::int64_t ExactGaps = 0;    // gaps settled by the exact diff
     std::int64_t CoarseGaps = 0;   // gaps reported whole because of a bound
+    std::int64_t OffsetLists = 0;  // 1 when the comparison by offsets was the better list
     std::int64_t TableBytes = 0;   // the most bytes the anchor tables held at once
 };
 
