@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
+#include "NativeName.h"
+
 #include <QDir>
-#include <QFile>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -10,6 +11,9 @@
 #include <windows.h>
 
 #include <shellapi.h> // after windows.h, which it needs
+#else
+#include <cstdlib>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -141,11 +145,26 @@ QStringList ProcessArguments(int argc, char* argv[])
         LocalFree(wide);
     }
 #else
+    // Decoded as the locale would, a name that is not UTF-8 (one written on a system that
+    // wrote Shift_JIS, say) would lose its bytes and name no file at all.
     for (int i = 0; i < argc; ++i) {
-        out += QFile::decodeName(argv[i]);
+        out += NameFromNative(argv[i]);
     }
 #endif
     return out;
+}
+
+QString WorkingFolder()
+{
+#ifndef _WIN32
+    // The folder's own bytes, for the same reason as the arguments'.
+    if (char* folder = ::getcwd(nullptr, 0)) {
+        const QString name = NameFromNative(folder);
+        std::free(folder);
+        return name;
+    }
+#endif
+    return QDir::currentPath();
 }
 
 QString UsageText()

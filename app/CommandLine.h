@@ -41,8 +41,12 @@ struct TCommandLine
 TCommandLine ParseCommandLine(const QStringList& arguments, const QString& workingFolder);
 
 // The process's arguments as the system handed them over: on Windows from the wide
-// command line (any language), elsewhere argv as the toolkit decodes it.
+// command line (any language); elsewhere argv with each argument's bytes kept, also those
+// that are not UTF-8 (NativeName.h), so that a name reaches the system as it was given.
 QStringList ProcessArguments(int argc, char* argv[]);
+
+// The working folder, kept as the arguments are: relative names are joined to it.
+QString WorkingFolder();
 
 // The usage, in Japanese, ending with a line break.
 QString UsageText();

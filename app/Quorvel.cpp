@@ -14,7 +14,6 @@
 #include "hikaku.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 #include <QTimer>
 #include <algorithm>
@@ -72,7 +71,7 @@ void SetAfterCommandLineFiles(std::function<void()> f)
 
 int RunProgram(int argc, char* argv[])
 {
-    const TCommandLine line = ParseCommandLine(ProcessArguments(argc, argv), QDir::currentPath());
+    const TCommandLine line = ParseCommandLine(ProcessArguments(argc, argv), WorkingFolder());
     if (line.Action != TCommandLine::TAction::Window) {
         QCoreApplication core(argc, argv);
         return RunWithoutWindow(line);

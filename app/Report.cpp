@@ -12,6 +12,8 @@
 #include "PaneStore.h"
 #include "VisibleName.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -131,11 +133,23 @@ bool Deliver(TConsoleOutput& out)
     return (out.Pending() == 0 || out.Flush()) && !out.Failed();
 }
 
-int Trouble(TConsoleOutput& err, const QString& message)
+// The message, with the name in it (the longest of `names` that it holds) shown as a name
+// is: decoded where its bytes are not UTF-8, and never as control characters that a
+// terminal would act on. Only the name is decoded: the program's words around it are
+// UTF-8 already.
+int Trouble(TConsoleOutput& err, const QString& message, const QStringList& names = {})
 {
-    // A name in the message is shown as it is spelt, but never as control characters
-    // that a terminal would act on.
-    err.Write(QStringLiteral("Quorvel: ") + VisibleName(message) + u'\n');
+    QString name;
+    for (const QString& n : names) {
+        if (n.size() > name.size() && message.contains(n)) {
+            name = n;
+        }
+    }
+    const qsizetype at = name.isEmpty() ? -1 : message.indexOf(name);
+    const QString shown = at < 0 ? VisibleText(message)
+                                 : VisibleText(message.left(at)) + VisibleName(name) +
+                                       VisibleText(message.mid(at + name.size()));
+    err.Write(QStringLiteral("Quorvel: ") + shown + u'\n');
     err.Flush();
     return kReportTrouble;
 }
@@ -227,7 +241,7 @@ int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput&
         return Report(left, right, out, err);
     } catch (const Exception& e) {
         Deliver(out);
-        return Trouble(err, e.Message());
+        return Trouble(err, e.Message(), {leftName, rightName});
     } catch (const std::bad_alloc&) {
         return Trouble(err, QStringLiteral("メモリが不足しています"));
     } catch (const std::exception& e) {

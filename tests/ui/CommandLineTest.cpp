@@ -3,6 +3,7 @@
 // and the exit code. Names are given relative to the child's working folder.
 #include "CommandLine.h"
 #include "DumpFormat.h"
+#include "NativeName.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -10,6 +11,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -20,14 +28,63 @@ struct TRun
     QString Err;
 };
 
+#ifndef _WIN32
+// The child started with the bytes of its arguments, working folder and environment as
+// NativeName gives them, also those that are not UTF-8 (the process class would pass
+// them as the locale spells them, which loses such bytes).
+class TNativeStart
+{
+public:
+    TNativeStart(const QString& folder, const QStringList& args, const QStringList& env)
+        : FFolder(*NativeName(folder))
+    {
+        for (const QString& a : QStringList{QString::fromUtf8(STARTUP_CHILD)} + args) {
+            FArgs.push_back(*NativeName(a));
+        }
+        for (const QString& e : env) {
+            FEnv.push_back(e.toUtf8());
+        }
+        for (QByteArray& a : FArgs) {
+            FArgv.push_back(a.data());
+        }
+        for (QByteArray& e : FEnv) {
+            FEnvp.push_back(e.data());
+        }
+        FArgv.push_back(nullptr);
+        FEnvp.push_back(nullptr);
+    }
+    // Runs in the child, between fork and exec: nothing is allocated there.
+    void Exec() const
+    {
+        if (::chdir(FFolder.constData()) == 0) {
+            ::execve(FArgv[0], FArgv.data(), FEnvp.data());
+        }
+        ::_exit(127);
+    }
+
+private:
+    QByteArray FFolder;
+    std::vector<QByteArray> FArgs;
+    std::vector<QByteArray> FEnv;
+    std::vector<char*> FArgv;
+    std::vector<char*> FEnvp;
+};
+#endif
+
 TRun RunStartup(const QString& folder, const QStringList& args)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#ifdef _WIN32
     child.setProcessEnvironment(env);
     child.setWorkingDirectory(folder);
     child.start(QString::fromUtf8(STARTUP_CHILD), args);
+#else
+    const TNativeStart start(folder, args, env.toStringList());
+    child.setChildProcessModifier([&start] { start.Exec(); });
+    child.start(QString::fromUtf8(STARTUP_CHILD), {});
+#endif
     TRun run;
     if (!child.waitForFinished(60000)) {
         child.kill();
@@ -68,6 +125,16 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
     WriteFile(dir.filePath(QStringLiteral("-dash.bin")), left);
     WriteFile(dir.filePath(multilingual), left);
     ASSERT_TRUE(QDir(d).mkdir(QStringLiteral("folder")));
+#ifndef _WIN32
+    // Names written on a system that wrote Shift_JIS: テスト.bin, and a folder フォルダ
+    // holding a copy of both files; neither is UTF-8.
+    const QString shiftJis = NameFromNative("\x83\x65\x83\x58\x83\x67.bin");
+    const QString shiftJisFolder = NameFromNative("\x83\x74\x83\x48\x83\x8B\x83\x5F");
+    WriteNativeFile(*NativeName(d + u'/' + shiftJis), left);
+    ASSERT_EQ(::mkdir(NativeName(d + u'/' + shiftJisFolder)->constData(), 0700), 0);
+    WriteNativeFile(*NativeName(d + u'/' + shiftJisFolder + QStringLiteral("/left.bin")), left);
+    WriteNativeFile(*NativeName(d + u'/' + shiftJisFolder + QStringLiteral("/right.bin")), right);
+#endif
 
     const auto firstLine = [](const QByteArray& b) {
         return DumpText(reinterpret_cast<const std::uint8_t*>(b.constData()), 16);
@@ -101,8 +168,12 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
         int Exit;
         QStringList Out;
         QString Err; // what standard error begins with; empty: no check (window runs)
+        QString In = {}; // the folder of d the program runs in, d itself when empty
     };
     const QString usage = UsageText();
+    const QStringList reportRows = {
+        QStringLiteral("置換\t000010\t16\t000010\t16"),
+        QStringLiteral("合計\t1 箇所\t左 16 バイト\t右 16 バイト\t２つのファイルは不一致です。")};
     const TCase cases[] = {
         {"none", {}, 0, empty, {}},
         {"one",
@@ -167,19 +238,57 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
         {"a report without a window",
          {QStringLiteral("--report"), QStringLiteral("left.bin"), QStringLiteral("right.bin")},
          1,
-         {QStringLiteral("置換\t000010\t16\t000010\t16"),
-          QStringLiteral("合計\t1 箇所\t左 16 バイト\t右 16 バイト\t２つのファイルは不一致です。")},
+         reportRows,
          QStringLiteral("")},
+#ifndef _WIN32
+        // A name's bytes reach the system as they are, and it is shown decoded.
+        {"a name that is not UTF-8",
+         {shiftJis, QStringLiteral("right.bin")},
+         0,
+         bothLoaded(QStringLiteral("テスト.bin"), left),
+         {}},
+        {"a report on a name that is not UTF-8",
+         {QStringLiteral("--report"), shiftJis, QStringLiteral("right.bin")},
+         1,
+         reportRows,
+         QStringLiteral("")},
+        {"relative names in a folder whose name is not UTF-8",
+         {QStringLiteral("--report"), QStringLiteral("left.bin"), QStringLiteral("right.bin")},
+         1,
+         reportRows,
+         QStringLiteral(""),
+         shiftJisFolder},
+        {"a missing file whose name is Shift_JIS",
+         {QStringLiteral("--report"), NameFromNative("\x83\x65\x83\x58\x83\x67\x32.bin"),
+          shiftJis},
+         2,
+         {},
+         QStringLiteral("Quorvel: ファイル ") + d + QStringLiteral("/テスト2.bin は開けません\n")},
+        {"a missing file whose name is neither UTF-8 nor Shift_JIS",
+         {QStringLiteral("--report"), NameFromNative("\xFF\xFE.bin"), shiftJis},
+         2,
+         {},
+         QStringLiteral("Quorvel: ファイル ") + d + QStringLiteral("/⟦FF⟧⟦FE⟧.bin は開けません\n")},
+#endif
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        const TRun run = RunStartup(d, c.Args);
+        const TRun run = RunStartup(c.In.isEmpty() ? d : d + u'/' + c.In, c.Args);
         EXPECT_EQ(run.Exit, c.Exit);
         EXPECT_EQ(run.Out.join(u'\n').toStdString(), c.Out.join(u'\n').toStdString());
         if (!c.Err.isNull()) {
             EXPECT_EQ(run.Err.toStdString(), c.Err.toStdString());
         }
     }
+#ifndef _WIN32
+    // The temporary folder cannot remove what it cannot name.
+    const QString folder = d + u'/' + shiftJisFolder;
+    for (const QString& name : {d + u'/' + shiftJis, folder + QStringLiteral("/left.bin"),
+                                folder + QStringLiteral("/right.bin")}) {
+        ::unlink(NativeName(name)->constData());
+    }
+    ::rmdir(NativeName(folder)->constData());
+#endif
 }
 
 TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
