@@ -1,15 +1,10 @@
 #include "Report.h"
 
-#include "BufStream.h"
 #include "ConsoleOutput.h"
-#include "DiffIndex.h"
 #include "DiffRuns.h"
-#include "DumpComparer.h"
 #include "DumpFormat.h"
-#include "DumpLoader.h"
 #include "Exception.h"
-#include "FileBytes.h"
-#include "PaneStore.h"
+#include "ReportInput.h"
 #include "VisibleName.h"
 
 #include <QStringList>
@@ -17,95 +12,23 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <limits>
-#include <memory>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
-// Big steps: there is no event loop to keep alive.
-constexpr std::int64_t kLoadLines = std::int64_t{1} << 20;
-constexpr std::int64_t kCompareLines = std::int64_t{1} << 20;
+// Each side is read a block at a time: whole lines, and large enough that the system's
+// reads, not the comparison's calls, set the pace.
+constexpr std::int32_t kBlockBytes = std::int32_t{1} << 20;
+static_assert(kBlockBytes % kDumpBytesPerLine == 0);
 
-// An interruption ends the run at once, wherever it is: in a step, or in a write that
+// An interruption ends the run at once, wherever it is: in a read, or in a write that
 // waits for a reader that does not read. Nothing is left to clean up: the program
 // writes nothing but its output.
 extern "C" void OnInterrupt(int)
 {
     std::_Exit(kReportInterrupted);
-}
-
-// One side: its pane and, while the file is being read, its load.
-struct TSide
-{
-    TPaneStore Pane;
-    std::unique_ptr<TDumpLoader> Load;
-    const TFileStream* Stream = nullptr; // while it loads
-    TFileState State;
-    bool Known = false;
-
-    void Open(const QString& name, const TFileStream* heldBy)
-    {
-        auto stream = std::make_unique<TBufFileStream>(name, fmOpenReadExclusive,
-                                                       TDumpLoader::kBufferKB, heldBy);
-        Stream = stream.get();
-        Known = stream->State(State);
-        Load = std::make_unique<TDumpLoader>(std::move(stream), Pane);
-        // Nothing waits on a report but its reader, who may interrupt it: a read of the
-        // file waits as long as the system does, as a slow block is no difference.
-        if (Pane.File()) {
-            Pane.File()->SetWaiting([] { return true; });
-        }
-    }
-    // The open file that the other side may share: the one loading, or the one the pane
-    // reads from.
-    const TFileStream* Held() const
-    {
-        return Load ? Stream : Pane.File() ? &Pane.File()->Stream() : nullptr;
-    }
-    bool SameFile(const TSide& other) const
-    {
-        return Known && other.Known && State.Device == other.State.Device &&
-               State.File == other.State.File;
-    }
-    void Close()
-    {
-        Load.reset();
-        Stream = nullptr;
-        Pane.Clear();
-    }
-    bool Ended() const { return Load == nullptr; }
-    // Reads on until the pane holds `bytes`, or to the file's end.
-    void LoadTo(std::int64_t bytes)
-    {
-        std::int64_t lines = 0;
-        while (Load && kDumpBytesPerLine * Pane.Count() < bytes) {
-            if (Load->Run(kLoadLines, lines)) {
-                End();
-            }
-        }
-    }
-    void End()
-    {
-        if (Load) {
-            Load->Finish();
-            Load.reset();
-            Stream = nullptr;
-        }
-    }
-    ~TSide() { End(); }
-};
-
-// The bytes a loaded pane holds: every line is 16 bytes but the last two (a line of 15
-// is followed by an empty one), whose cells say theirs.
-std::int64_t LoadedBytes(const TPaneStore& pane)
-{
-    const std::int64_t count = pane.Count();
-    std::int64_t bytes = kDumpBytesPerLine * std::max<std::int64_t>(count - 2, 0);
-    for (std::int64_t i = std::max<std::int64_t>(count - 2, 0); i < count; ++i) {
-        bytes += pane.RowLength(i) / kDumpCellChars;
-    }
-    return bytes;
 }
 
 QString Row(const TDiffRun& run)
@@ -154,71 +77,79 @@ int Trouble(TConsoleOutput& err, const QString& message, const QStringList& name
     return kReportTrouble;
 }
 
-// Opens both sides. The same file on both sides is shared with the left, as in the
-// window, and has one read position: then, as in the window, the left is read whole
-// before the right is opened.
-void OpenSides(TSide& left, TSide& right, const QString& leftName, const QString& rightName)
+// The comparison of the two sides' next blocks, `n` bytes at most, from line `line` on:
+// line by line, each 16 bytes, a line differing where its bytes or its length do.
+class TBlockCompare
 {
-    left.Open(leftName, nullptr);
-    right.Open(rightName, left.Held());
-    if (right.SameFile(left)) {
-        right.Close();
-        left.LoadTo(std::numeric_limits<std::int64_t>::max());
-        right.Open(rightName, left.Held());
+public:
+    explicit TBlockCompare(TDiffRuns& runs) : FRuns(runs) {}
+
+    void Compare(const std::uint8_t* l, std::int64_t nl, const std::uint8_t* r, std::int64_t nr,
+                 std::int64_t leftSize, std::int64_t rightSize)
+    {
+        const std::int64_t n = std::max(nl, nr);
+        if (nl == nr && std::memcmp(l, r, static_cast<std::size_t>(n)) == 0) {
+            Line(false, leftSize, rightSize);
+            FLine += (n + kDumpBytesPerLine - 1) / kDumpBytesPerLine;
+            return;
+        }
+        for (std::int64_t at = 0; at < n; at += kDumpBytesPerLine, ++FLine) {
+            const auto length = [at](std::int64_t size) {
+                return std::clamp<std::int64_t>(size - at, 0, kDumpBytesPerLine);
+            };
+            const std::int64_t ln = length(nl);
+            Line(ln != length(nr) || std::memcmp(l + at, r + at, static_cast<std::size_t>(ln)) != 0,
+                 leftSize, rightSize);
+        }
     }
-}
 
-// The comparer's entries as runs of differing lines, each run's row written as it ends.
-void CollectRuns(TDumpComparer& compare, TDiffRuns& runs, const TSide& left, const TSide& right,
-                 TConsoleOutput& out)
-{
-    runs.OnRun = [&out](const TDiffRun& run) { out.Write(Row(run)); };
-    compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
-        if (kind == TLogKind::LineDiffer) {
-            runs.Differ(line, count, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
-        } else if (kind == TLogKind::LineAgree) {
-            runs.Agree(line, LoadedBytes(left.Pane), LoadedBytes(right.Pane));
+private:
+    // Line FLine differs or agrees; an agreeing line after differing ones ends their run.
+    void Line(bool differs, std::int64_t leftSize, std::int64_t rightSize)
+    {
+        if (differs) {
+            FRuns.Differ(FLine, 1, leftSize, rightSize);
+        } else if (FDiffering) {
+            FRuns.Agree(FLine, leftSize, rightSize);
         }
-    };
-}
+        FDiffering = differs;
+    }
 
-// Two files are read side by side, a block of each at a time, and compared as far as both
-// have been read, while their bytes are still in the processor's caches; the rows found
-// go out after each block. Ends when both are read and compared, or when the output can
-// no longer be written.
-void ReadAndCompare(TSide& left, TSide& right, TDumpComparer& compare, TConsoleOutput& out)
+    TDiffRuns& FRuns;
+    std::int64_t FLine = 0;
+    bool FDiffering = false;
+};
+
+// Both files read side by side, a block of each at a time, and compared line by line;
+// the rows found go out after each block. Nothing is kept of a line once it is compared,
+// so that the memory used is the same whatever the files and their differences. Ends
+// when both files have ended, or when the output can no longer be written.
+void ReadAndCompare(TReportInput& left, TReportInput& right, TDiffRuns& runs, TConsoleOutput& out)
 {
-    const auto lines = [](const TSide& side) {
-        return side.Ended() ? std::numeric_limits<std::int64_t>::max() : side.Pane.Count();
-    };
-    std::int64_t target = 0;
-    while (!(left.Ended() && right.Ended() && compare.Done())) {
-        target += TFileBytes::kBlockBytes;
-        left.LoadTo(target);
-        right.LoadTo(target);
-        // Lines that both sides hold, or that one holds and the other never will.
-        const std::int64_t ready = std::min({lines(left), lines(right), left.Pane.Count()});
-        while (compare.Position() < ready) {
-            compare.Run(std::min(ready - compare.Position(), kCompareLines));
+    std::vector<std::uint8_t> l(kBlockBytes);
+    std::vector<std::uint8_t> r(kBlockBytes);
+    TBlockCompare compare(runs);
+    for (;;) {
+        const std::int64_t nl = left.Read(l.data(), kBlockBytes);
+        const std::int64_t nr = right.Read(r.data(), kBlockBytes);
+        if (nl == 0 && nr == 0) {
+            return;
         }
+        compare.Compare(l.data(), nl, r.data(), nr, left.Position(), right.Position());
         if (!Deliver(out)) {
-            break;
+            return;
         }
     }
 }
 
 // The report of two opened sides: the rows, the total and the exit status.
-int Report(TSide& left, TSide& right, TConsoleOutput& out, TConsoleOutput& err)
+int Report(TReportInput& left, TReportInput& right, TConsoleOutput& out, TConsoleOutput& err)
 {
-    TDiffIndex index;
     TDiffRuns runs;
-    TDumpComparer compare(left.Pane, right.Pane, index);
-    CollectRuns(compare, runs, left, right, out);
-    ReadAndCompare(left, right, compare, out);
-    const std::int64_t leftSize = LoadedBytes(left.Pane);
-    const std::int64_t rightSize = LoadedBytes(right.Pane);
-    const bool same = compare.Match();
-    runs.Finish(leftSize, rightSize);
+    runs.OnRun = [&out](const TDiffRun& run) { out.Write(Row(run)); };
+    ReadAndCompare(left, right, runs, out);
+    runs.Finish(left.Position(), right.Position());
+    const bool same = runs.Count() == 0;
     out.Write(Total(runs, same));
     if (!Deliver(out)) {
         return out.Closed() ? kReportTrouble
@@ -234,10 +165,10 @@ int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput&
 {
     std::signal(SIGINT, OnInterrupt);
     TConsoleOutput::IgnoreBrokenPipe();
-    TSide left;
-    TSide right;
     try {
-        OpenSides(left, right, leftName, rightName);
+        // The same file on both sides is shared with the left, as in the window.
+        TReportInput left(leftName, nullptr);
+        TReportInput right(rightName, &left);
         return Report(left, right, out, err);
     } catch (const Exception& e) {
         Deliver(out);

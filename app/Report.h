@@ -1,5 +1,7 @@
-// The comparison without a window: two files loaded and compared by the same operations
-// as the window's, and their differences written out as they are found.
+// The comparison without a window: two files read once, side by side, from their start
+// to their end, compared by the 16-byte lines of their dumps as the window compares them,
+// and their differences written out as they are found. Nothing is kept of a line once it
+// is compared: the memory used is the same whatever the files hold.
 //
 // Each run of consecutive differing dump lines is one row, tab-separated:
 //   置換  LEFT-ADDRESS  LEFT-LENGTH  RIGHT-ADDRESS  RIGHT-LENGTH
@@ -10,7 +12,7 @@
 //
 // Exit status: 0 same, 1 different, 2 trouble (the message on the error stream, or
 // nothing when the reader of the output has gone), 130 interrupted (SIGINT, or Ctrl+C in
-// a console), which ends the run at once, even in a write that waits for its reader.
+// a console), which ends the run at once, even in a read or a write that waits.
 #pragma once
 
 #include <QString>

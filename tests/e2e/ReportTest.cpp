@@ -1,9 +1,11 @@
 // The report without a window, run as the real program: its rows and exit status against
-// cmp's on a table of pairs, a reader that stops reading, an interruption, and the program
-// as git's difference tool.
+// cmp's on a table of pairs, a reader that stops reading, an interruption, a memory limit,
+// and the program as git's difference tool.
+#include "MemoryCgroup.h"
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -259,6 +261,49 @@ TEST(Report, EndsAtOnceWhenInterruptedEvenWhileItsReaderIsNotReading)
     ASSERT_TRUE(report.waitForFinished(30000));
     EXPECT_EQ(report.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(report.exitCode(), 130);
+#endif
+}
+
+// A pair whose every other line differs, in a memory cgroup far smaller than a record of
+// its runs would be: the report keeps nothing of a line once it is compared, and ends.
+TEST(Report, RunsToItsEndUnderAMemoryLimitWhateverTheDifferences)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "a memory cgroup is Linux's";
+#else
+    constexpr qint64 MiB = qint64{1} << 20;
+    TMemoryCgroup cgroup(64 * MiB);
+    if (cgroup.Dir().isEmpty()) {
+        GTEST_SKIP() << "a memory cgroup is needed: " << cgroup.Why().toStdString();
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // 128 MiB: the left a hole (zeros on no disk), the right the same with every other line
+    // of 0xFF, four million runs.
+    const QString left = dir.filePath(QStringLiteral("left.bin"));
+    const QString right = dir.filePath(QStringLiteral("right.bin"));
+    constexpr qint64 size = 128 * MiB;
+    QFile hole(left);
+    ASSERT_TRUE(hole.open(QIODevice::WriteOnly) && hole.resize(size));
+    QByteArray block(MiB, '\0');
+    for (qint64 at = 16; at < MiB; at += 32) {
+        block.replace(at, 16, QByteArray(16, '\xFF'));
+    }
+    QFile odd(right);
+    ASSERT_TRUE(odd.open(QIODevice::WriteOnly));
+    for (qint64 at = 0; at < size; at += MiB) {
+        ASSERT_EQ(odd.write(block), MiB);
+    }
+    odd.close();
+
+    const QStringList command = cgroup.Command(Program, {QStringLiteral("--report"), left, right});
+    QProcess report;
+    report.setStandardOutputFile(QProcess::nullDevice());
+    report.start(command.first(), command.mid(1));
+    ASSERT_TRUE(report.waitForFinished(120000)) << "the report did not end";
+    EXPECT_EQ(report.exitStatus(), QProcess::NormalExit) << "killed";
+    EXPECT_EQ(report.exitCode(), 1);
+    EXPECT_EQ(report.readAllStandardError().toStdString(), "");
 #endif
 }
 

@@ -3,6 +3,7 @@
 // completely, an edit works, and afterwards the real open dialog opens, two small files
 // load and their comparison runs.
 #include "ChildProcess.h"
+#include "MemoryCgroup.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -94,82 +95,14 @@ void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output, qint64 bigS
         << said;
 }
 
-// A memory cgroup of its own below this process's, removed with the object. Dir() is
-// empty when the machine does not let the test make one; Why() then says why.
-class TMemoryCgroup
-{
-public:
-    explicit TMemoryCgroup(qint64 limit)
-    {
-        QFile table(QStringLiteral("/proc/self/cgroup"));
-        if (!table.open(QIODevice::ReadOnly)) {
-            FWhy = QStringLiteral("no /proc/self/cgroup");
-            return;
-        }
-        QString v1;
-        QString v2;
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> f = line.split(':');
-            if (f.size() < 3) {
-                continue;
-            }
-            const QString path = QString::fromUtf8(line.mid(f[0].size() + f[1].size() + 2));
-            if (f[0] == "0" && f[1].isEmpty()) {
-                v2 = QStringLiteral("/sys/fs/cgroup") + path;
-            } else if (f[1].split(',').contains("memory")) {
-                v1 = QStringLiteral("/sys/fs/cgroup/memory") + path;
-            }
-        }
-        const QString name = QStringLiteral("/quorvel-memory-test-%1").arg(::getpid());
-        QString limitFile;
-        if (!v2.isEmpty() && QFile::exists(v2 + QStringLiteral("/memory.current"))) {
-            FDir = v2 + name;
-            limitFile = QStringLiteral("/memory.max");
-        } else if (!v1.isEmpty() && QFile::exists(v1 + QStringLiteral("/memory.limit_in_bytes"))) {
-            FDir = v1 + name;
-            limitFile = QStringLiteral("/memory.limit_in_bytes");
-        } else {
-            FWhy = QStringLiteral("no memory cgroup controller is mounted for this process");
-            return;
-        }
-        if (!QDir().mkdir(FDir)) {
-            FWhy = QStringLiteral("cannot create ") + FDir + QStringLiteral(" (no permission?)");
-            FDir.clear();
-            return;
-        }
-        QFile max(FDir + limitFile);
-        if (!max.open(QIODevice::WriteOnly) || max.write(QByteArray::number(limit)) <= 0) {
-            FWhy = QStringLiteral("cannot set ") + max.fileName();
-            max.close();
-            Remove();
-        }
-    }
-    ~TMemoryCgroup() { Remove(); }
-    const QString& Dir() const { return FDir; }
-    const QString& Why() const { return FWhy; }
-
-private:
-    void Remove()
-    {
-        if (!FDir.isEmpty()) {
-            QDir().rmdir(FDir);
-            FDir.clear();
-        }
-    }
-    QString FDir;
-    QString FWhy;
-};
-
 // The child program on the files, in the cgroup: the shell joins it, then becomes the
 // child, so all its memory is charged there.
 TChild ChildInCgroup(const TMemoryCgroup& cgroup, const TMemoryFiles& files)
 {
-    return TChild(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"),
-                   QStringLiteral("echo $$ > \"$0/cgroup.procs\" && exec \"$@\""), cgroup.Dir(),
-                   QString::fromUtf8(MEMORY_LIMIT_CHILD), files.BigLeft, files.BigRight, files.Left,
-                   files.Right},
-                  QProcessEnvironment::systemEnvironment());
+    const QStringList command =
+        cgroup.Command(QString::fromUtf8(MEMORY_LIMIT_CHILD),
+                       {files.BigLeft, files.BigRight, files.Left, files.Right});
+    return TChild(command.first(), command.mid(1), QProcessEnvironment::systemEnvironment());
 }
 
 // The files are read where they lie, so a pair far larger than the memory the program may
