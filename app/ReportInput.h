@@ -2,10 +2,14 @@
 // end.
 //
 // Contract:
-// - The constructor opens the file as the panes do (read-only, shared with nobody, the
-//   same file as `heldBy`'s shared with it), or raises the stream's EFOpenError.
+// - The constructor opens the file as a load does (read-only, held alone while it is read,
+//   the same file as `heldBy`'s shared with it); what the file stream refuses because it
+//   cannot be read by position (a pipe, a FIFO, a character device) is opened to be read
+//   in order instead (TSequentialFile). A file that opens neither way raises the stream's
+//   EFOpenError.
 // - Read fills the request unless the file ends first: fewer bytes only at its end. A
-//   failure raises the stream's EReadError: a failing disk never looks like a short file.
+//   failure raises EReadError "ファイル %s は読み込めません": a failing disk never looks
+//   like a short file.
 // - Position() is the bytes read so far. Not copyable; one thread at a time.
 #pragma once
 
@@ -14,6 +18,7 @@
 #include <memory>
 
 class TFileStream;
+class TSequentialFile;
 
 class TReportInput
 {
@@ -27,6 +32,8 @@ public:
     std::int64_t Position() const noexcept { return FPosition; }
 
 private:
-    std::unique_ptr<TFileStream> FStream;
+    QString FName;
+    std::unique_ptr<TFileStream> FStream;         // a file read by position
+    std::unique_ptr<TSequentialFile> FSequential; // or one read in order
     std::int64_t FPosition = 0;
 };

@@ -1,6 +1,6 @@
 // The report without a window, run as the real program: its rows and exit status against
-// cmp's on a table of pairs, a reader that stops reading, an interruption, a memory limit,
-// and the program as git's difference tool.
+// cmp's on a table of pairs and on files that can only be read in order, a reader that
+// stops reading, an interruption, a memory limit, and the program as git's difference tool.
 #include "MemoryCgroup.h"
 #include "TestFiles.h"
 
@@ -201,6 +201,77 @@ TEST(Report, GivesTheRunsOfDifferingLinesAndExitsAsCmpDoes)
                   .toStdString());
 }
 
+// What cannot be read by position is read from its start to its end and compared as any
+// file: /dev/null (what a difference tool is handed for a file that one side lacks), a
+// shell's pipe, a FIFO that a writer fills, a size-0 file of /proc. Each gives what cmp
+// gives on regular files of the same bytes.
+TEST(Report, ReadsPipesAndDevicesFromTheirStartToTheirEnd)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "pipes named by the shell, FIFOs and /dev/null are POSIX's";
+#else
+    const QString bash = QStandardPaths::findExecutable(QStringLiteral("bash"));
+    if (bash.isEmpty()) {
+        GTEST_SKIP() << "needs bash, whose <(...) names a pipe";
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray base = PatternBytes(1000, 7);
+    QByteArray changed = base;
+    changed[40] = static_cast<char>(changed[40] ^ 0x21);
+    changed[500] = static_cast<char>(changed[500] ^ 0x21);
+    QFile version(QStringLiteral("/proc/version"));
+    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
+    const QByteArray proc = version.readAll();
+    // How each side is given to the program, in bash: "$1" and "$2" are regular files that
+    // hold the left's and the right's bytes, "$3" a FIFO that a writer fills from "$1".
+    const QString file1 = QStringLiteral("\"$1\""), file2 = QStringLiteral("\"$2\"");
+    const QString null = QStringLiteral("/dev/null");
+    const QString fifo = QStringLiteral("\"$3\"");
+    struct TCase
+    {
+        const char* What;
+        QByteArray Left;
+        QByteArray Right;
+        QString LeftAs;
+        QString RightAs;
+    };
+    const TCase cases[] = {
+        {"/dev/null against a file", {}, base.left(40), null, file2},
+        {"a file against /dev/null", base.left(40), {}, file1, null},
+        {"/dev/null on both sides", {}, {}, null, null},
+        {"a pipe against a file", base, changed, QStringLiteral("<(cat \"$1\")"), file2},
+        {"a file against a longer pipe", base.left(990), base, file1,
+         QStringLiteral("<(cat \"$2\")")},
+        {"pipes on both sides", changed, base.left(500), QStringLiteral("<(cat \"$1\")"),
+         QStringLiteral("<(cat \"$2\")")},
+        {"a FIFO that a writer fills against a file", base, changed, fifo, file2},
+        {"a size-0 file of /proc against a copy of it", proc, proc,
+         QStringLiteral("/proc/version"), file2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        const QString left = dir.filePath(QStringLiteral("left.bin"));
+        const QString right = dir.filePath(QStringLiteral("right.bin"));
+        const QString fifoName = dir.filePath(QStringLiteral("fifo"));
+        WriteFile(left, c.Left);
+        WriteFile(right, c.Right);
+        QFile::remove(fifoName);
+        QString script = QStringLiteral("exec \"$0\" --report ") + c.LeftAs + u' ' + c.RightAs;
+        if (c.LeftAs == fifo) {
+            script.prepend(QStringLiteral("mkfifo \"$3\" && { cat \"$1\" > \"$3\" & } && "));
+        }
+        const TDifferences cmp = Differences(left, right);
+        const TRun run =
+            RunToEnd(bash, {QStringLiteral("-c"), script, Program, left, right, fifoName});
+        EXPECT_EQ(run.Exit, cmp.Exit);
+        EXPECT_EQ(run.Out.toStdString(),
+                  ExpectedReport(cmp, c.Left.size(), c.Right.size()).toStdString());
+        EXPECT_EQ(run.Err.toStdString(), "");
+    }
+#endif
+}
+
 // Two files that differ in every other line: a report of many rows.
 struct TManyRows
 {
@@ -335,14 +406,20 @@ TEST(Report, ServesAsGitsDifferenceToolForBinaryFiles)
     QByteArray bytes = PatternBytes(300, 5);
     bytes[0] = '\0'; // a binary file to git
     WriteFile(dir.filePath(QStringLiteral("data.bin")), bytes);
-    gitRun({QStringLiteral("add"), QStringLiteral("data.bin")});
+    WriteFile(dir.filePath(QStringLiteral("gone.bin")), bytes.left(40));
+    gitRun({QStringLiteral("add"), QStringLiteral("data.bin"), QStringLiteral("gone.bin")});
     ASSERT_EQ(gitRun({QStringLiteral("-c"), QStringLiteral("user.name=t"), QStringLiteral("-c"),
                       QStringLiteral("user.email=t@t"), QStringLiteral("commit"),
                       QStringLiteral("-qm"), QStringLiteral("data")})
                   .Exit,
               0);
+    // A changed file, a deleted one and an added one: git hands the tool /dev/null for the
+    // side that has no file.
     bytes[0x42] = static_cast<char>(bytes[0x42] ^ 0x80);
     WriteFile(dir.filePath(QStringLiteral("data.bin")), bytes);
+    ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("gone.bin"))));
+    WriteFile(dir.filePath(QStringLiteral("new.bin")), bytes.left(20));
+    gitRun({QStringLiteral("add"), QStringLiteral("--intent-to-add"), QStringLiteral("new.bin")});
 
     // The configuration that the README gives, with the program where the build put it.
     gitRun({QStringLiteral("config"), QStringLiteral("difftool.quorvel.cmd"),
@@ -352,7 +429,12 @@ TEST(Report, ServesAsGitsDifferenceToolForBinaryFiles)
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(run.Out.toStdString(),
               "置換\t000040\t16\t000040\t16\n"
-              "合計\t1 箇所\t左 16 バイト\t右 16 バイト\t２つのファイルは不一致です。\n");
+              "合計\t1 箇所\t左 16 バイト\t右 16 バイト\t２つのファイルは不一致です。\n"
+              "置換\t000000\t40\t000000\t0\n"
+              "合計\t1 箇所\t左 40 バイト\t右 0 バイト\t２つのファイルは不一致です。\n"
+              "置換\t000000\t0\t000000\t20\n"
+              "合計\t1 箇所\t左 0 バイト\t右 20 バイト\t２つのファイルは不一致です。\n");
+    EXPECT_FALSE(run.Err.contains("Quorvel")) << run.Err.toStdString();
 }
 
 } // namespace
