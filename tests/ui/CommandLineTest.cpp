@@ -167,7 +167,7 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
         QStringList Args;
         int Exit;
         QStringList Out;
-        QString Err; // what standard error begins with; empty: no check (window runs)
+        QString Err;     // what standard error begins with; empty: no check (window runs)
         QString In = {}; // the folder of d the program runs in, d itself when empty
     };
     const QString usage = UsageText();
@@ -259,8 +259,7 @@ TEST(CommandLine, StartsTheWindowWithTheNamedFilesOrPrintsAndEnds)
          QStringLiteral(""),
          shiftJisFolder},
         {"a missing file whose name is Shift_JIS",
-         {QStringLiteral("--report"), NameFromNative("\x83\x65\x83\x58\x83\x67\x32.bin"),
-          shiftJis},
+         {QStringLiteral("--report"), NameFromNative("\x83\x65\x83\x58\x83\x67\x32.bin"), shiftJis},
          2,
          {},
          QStringLiteral("Quorvel: ファイル ") + d + QStringLiteral("/テスト2.bin は開けません\n")},
