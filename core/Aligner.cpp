@@ -273,15 +273,23 @@ bool TAlignRun::WalkShift(TGap& gap)
             AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
             return true;
         }
-        const std::int64_t n = std::min(gap.L1 - gap.L0, kResyncWindow);
-        const std::int64_t m = std::min(gap.R1 - gap.R0, kResyncWindow);
-        FNearLeft.resize(static_cast<std::size_t>(n));
-        FNearRight.resize(static_cast<std::size_t>(m));
-        FLeft.CopyOut(gap.L0, n, FNearLeft.data());
-        FRight.CopyOut(gap.R0, m, FNearRight.data());
-        const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
-        const std::optional<TResync> at = FindResync(
-            FNearLeft, FNearRight, atEnd, endShift - (gap.R0 - gap.L0), FResyncScratch, FPace);
+        // Most differences end within a few bytes: a short look first, so that data that
+        // differs every few hundred bytes is not copied out 4 KiB at a time.
+        std::optional<TResync> at;
+        for (const std::int64_t look : {kResyncRun * 4, kResyncWindow}) {
+            const std::int64_t n = std::min(gap.L1 - gap.L0, look);
+            const std::int64_t m = std::min(gap.R1 - gap.R0, look);
+            FNearLeft.resize(static_cast<std::size_t>(n));
+            FNearRight.resize(static_cast<std::size_t>(m));
+            FLeft.CopyOut(gap.L0, n, FNearLeft.data());
+            FRight.CopyOut(gap.R0, m, FNearRight.data());
+            const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
+            at = FindResync(FNearLeft, FNearRight, atEnd, endShift - (gap.R0 - gap.L0),
+                            FResyncScratch, FPace);
+            if (at || atEnd) {
+                break;
+            }
+        }
         if (!at) {
             return false;
         }
