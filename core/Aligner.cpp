@@ -346,7 +346,7 @@ bool TAlignRun::SettleGap(TGap gap, bool mayFail)
         }
     }
     ++FStats.CoarseGaps;
-    AppendHunk(FHunks, gap.L0, n, gap.R0, m);
+    AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
     return true;
 }
 

@@ -277,4 +277,22 @@ TEST(AlignerQualityTest, AReplacedRandomBlockIsOneHunkAndCloseEditsStayTwo)
                                          {K::Insert, at + 64, 0, at + 3064, 3000}}));
 }
 
+// Zeros with an inserted byte, then two unrelated random ends: the walk settles the byte
+// and stops at the random bytes, which nothing lines up; what it left, from where it
+// stopped, is one hunk.
+TEST(AlignerQualityTest, WhatAWalkLeavesIsOneHunkFromWhereItStopped)
+{
+    std::mt19937_64 rng(43);
+    TBytes left(static_cast<std::size_t>(2 * kMiB), 0);
+    TBytes right = left;
+    right.insert(right.begin() + 1000, 0x77);
+    const TBytes leftEnd = RandomBytes(rng, kMiB);
+    const TBytes rightEnd = RandomBytes(rng, kMiB + 5);
+    left.insert(left.end(), leftEnd.begin(), leftEnd.end());
+    right.insert(right.end(), rightEnd.begin(), rightEnd.end());
+    EXPECT_EQ(AlignBytes(left, right),
+              (std::vector<THunk>{{K::Insert, 1000, 0, 1000, 1},
+                                  {K::Replace, 2 * kMiB, kMiB, 2 * kMiB + 1, kMiB + 5}}));
+}
+
 } // namespace
