@@ -12,23 +12,27 @@ void TBackgroundJob::Start(TWork work, std::function<void()> finished)
     if (Running()) {
         throw EInvalidOperation(QStringLiteral("処理はすでに実行中です"));
     }
-    FStop.store(false);
-    FFinished.store(false);
-    FDone.store(0);
-    FTotal.store(0);
-    FError = nullptr;
-    FThread = std::thread([this, work = std::move(work), finished = std::move(finished)] {
+    auto run = std::make_shared<TRun>();
+    run->FOnFinished = std::move(finished);
+    FThread = std::thread([run, work = std::move(work)]() mutable {
+        std::exception_ptr error;
         try {
-            work(*this);
+            work(*run);
         } catch (...) {
-            // Read by the owner only after it has seen Finished.
-            FError = std::current_exception();
+            error = std::current_exception();
         }
-        FFinished.store(true, std::memory_order_release);
-        if (finished) {
-            finished();
+        // What the work held (its files) goes before the end is told, so that the owner
+        // may open them anew as soon as it hears.
+        work = nullptr;
+        const std::lock_guard lock(run->FMutex);
+        run->FError = error;
+        run->FFinished.store(true, std::memory_order_release);
+        run->FEnded.notify_all();
+        if (run->FOnFinished) {
+            run->FOnFinished();
         }
     });
+    FRun = std::move(run);
 }
 
 void TBackgroundJob::End()
@@ -37,9 +41,9 @@ void TBackgroundJob::End()
         return;
     }
     FThread.join();
-    if (FError) {
-        std::exception_ptr error = FError;
-        FError = nullptr;
+    const std::exception_ptr error = FRun->FError;
+    FRun.reset();
+    if (error) {
         std::rethrow_exception(error);
     }
 }
@@ -49,13 +53,25 @@ void TBackgroundJob::Stop()
     if (!Running()) {
         return;
     }
-    FStop.store(true);
-    FThread.join();
+    const std::shared_ptr<TRun> run = std::move(FRun);
+    run->FStop.store(true);
+    bool ended = false;
+    {
+        std::unique_lock lock(run->FMutex);
+        // The owner may be going away: it hears of this run no more.
+        run->FOnFinished = nullptr;
+        ended = run->FEnded.wait_for(
+            lock, kStopWait, [&] { return run->FFinished.load(std::memory_order_relaxed); });
+    }
     // A stopped run's failure is of no interest any more: the user asked it to end.
-    FError = nullptr;
+    if (ended) {
+        FThread.join();
+    } else {
+        FThread.detach();
+    }
 }
 
-void TBackgroundJob::Progress(std::int64_t done, std::int64_t total)
+void TBackgroundJob::TRun::Progress(std::int64_t done, std::int64_t total)
 {
     FTotal.store(total, std::memory_order_relaxed);
     FDone.store(done, std::memory_order_relaxed);

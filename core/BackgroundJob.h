@@ -3,29 +3,64 @@
 //
 // Contract:
 // - Start runs `work` on a new thread; only while no run is under way (a finished run
-//   must be collected with End first). The work reads StopFlag() often enough to end
-//   within a few milliseconds of it being set, and may report progress with Progress.
-//   `finished`, when given, is called on the worker's thread as its last act, so that
-//   the owner hears of the end at once: it may only pass the news on (post an event).
+//   must be collected with End first). The work reads its run's StopFlag() often enough
+//   to end within a few milliseconds of it being set, and may report progress with
+//   Progress. `finished`, when given, is called on the worker's thread once the work has
+//   returned and let go of what it held, so that the owner hears of the end at once: it
+//   may only pass the news on (post an event). It is never called once Stop has returned.
 // - The owner's thread polls: Finished() turns true once the work has returned (or
 //   thrown); End() then joins the thread and rethrows what the work threw. Progress
-//   values may be read at any time from any thread.
-// - Stop() sets the flag and waits for the thread: when it returns, nothing of the work
-//   runs any more and whatever it held has been released. It does nothing when no run
-//   is under way; the destructor stops a run that is.
+//   values may be read at any time.
+// - Stop() sets the flag and waits up to kStopWait for the work to end; a work that sees
+//   the flag has ended by then and let go of what it held (its files, which may then be
+//   opened anew). A work that has not (a read that never returns, from a hung mount) is
+//   left behind: the owner is never held by it, and its thread ends whenever its call
+//   returns, or never (the process ends without it). So the work must own all it
+//   touches: its run (flag and progress), which its thread keeps alive, and whatever
+//   else it holds by value or shared pointer, never by a reference to its owner or to
+//   what the owner may free. Stop does nothing when no run is under way; the destructor
+//   stops a run that is.
 // - Not copyable. Start, Stop and End are called from one thread (the owner's).
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 class TBackgroundJob
 {
 public:
-    using TWork = std::function<void(TBackgroundJob& job)>;
+    // One run as its work sees it; shared by the job and the run's thread.
+    class TRun
+    {
+    public:
+        const std::atomic<bool>& StopFlag() const { return FStop; }
+        bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
+        void Progress(std::int64_t done, std::int64_t total);
+
+    private:
+        friend class TBackgroundJob;
+        std::atomic<bool> FStop{false};
+        std::atomic<bool> FFinished{false};
+        std::atomic<std::int64_t> FDone{0};
+        std::atomic<std::int64_t> FTotal{0};
+        std::mutex FMutex; // over what follows
+        std::condition_variable FEnded;
+        std::exception_ptr FError;
+        std::function<void()> FOnFinished;
+    };
+    using TWork = std::function<void(TRun& run)>;
+
+    // How long a stop waits for the work to end before it leaves it behind: several
+    // times what a work that reads its flag needs, even reading a block from a slow
+    // disk, and short enough that a click answered that late feels slow, not hung.
+    static constexpr std::chrono::milliseconds kStopWait{200};
 
     TBackgroundJob() = default;
     ~TBackgroundJob();
@@ -34,26 +69,17 @@ public:
 
     void Start(TWork work, std::function<void()> finished = nullptr);
     // A run was started and not yet ended or stopped.
-    bool Running() const { return FThread.joinable(); }
-    bool Finished() const { return FFinished.load(std::memory_order_acquire); }
+    bool Running() const { return FRun != nullptr; }
+    bool Finished() const { return FRun && FRun->FFinished.load(std::memory_order_acquire); }
     // Joins a finished run; rethrows the work's exception.
     void End();
     void Stop();
 
-    // For the work.
-    const std::atomic<bool>& StopFlag() const { return FStop; }
-    bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
-    void Progress(std::int64_t done, std::int64_t total);
-
-    // The last progress reported (0 of 0 before any).
-    std::int64_t Done() const { return FDone.load(std::memory_order_relaxed); }
-    std::int64_t Total() const { return FTotal.load(std::memory_order_relaxed); }
+    // The last progress of the run under way (0 of 0 before any, and without a run).
+    std::int64_t Done() const { return FRun ? FRun->FDone.load(std::memory_order_relaxed) : 0; }
+    std::int64_t Total() const { return FRun ? FRun->FTotal.load(std::memory_order_relaxed) : 0; }
 
 private:
+    std::shared_ptr<TRun> FRun; // the run under way, or null
     std::thread FThread;
-    std::atomic<bool> FStop{false};
-    std::atomic<bool> FFinished{false};
-    std::atomic<std::int64_t> FDone{0};
-    std::atomic<std::int64_t> FTotal{0};
-    std::exception_ptr FError;
 };

@@ -46,7 +46,7 @@ TDiffListForm::TDiffListForm(TForm1& form) : TForm(&form, Qt::Window), FForm(for
 
 TDiffListForm::~TDiffListForm()
 {
-    // The work reads the model's rows: it ends before they go.
+    // The work may not hear of the window any more.
     FJob.Stop();
 }
 
@@ -160,7 +160,7 @@ void TDiffListForm::Refresh()
         {QStringLiteral("相違を探しています..."),
          QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
          QStringLiteral("一覧を作れませんでした。")},
-        [left, right, found](TBackgroundJob& job) {
+        [left, right, found](TBackgroundJob::TRun& job) {
             *found = Align(
                 *left, *right,
                 [&job](std::int64_t done, std::int64_t total) { job.Progress(done, total); },

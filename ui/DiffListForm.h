@@ -3,7 +3,10 @@
 // moved), one row per hunk, with their totals.
 //
 // The aligner runs on a worker thread, with progress and a stop button (Escape too), so
-// that both windows take commands meanwhile; closing the window stops it. Choosing a row
+// that both windows take commands meanwhile; closing the window stops it. A worker that
+// does not end at once (its read of a hung mount never returns) is left to end alone:
+// every work holds what it reads (readers of its own, the rows) by shared pointer, so
+// the window, the panes and their files may go while it waits. Choosing a row
 // moves each pane to its own side's address of the hunk, and the panes in step keep that
 // offset until the next jump. The list is saved as plain text, as CSV or, for the
 // comparison by offsets, as one line per differing byte (OffsetListing.h), or copied to
@@ -82,13 +85,13 @@ public:
     bool Current() const { return FCurrent; }
 
 private:
-    // What a save or a copy reads on the worker: readers of their own for both files
+    // What a save or a copy reads on the worker, all its own: readers of both files
     // (checked unchanged first), the rows and their totals.
     struct TWorkInputs
     {
         std::shared_ptr<const TAlignInput> Left;
         std::shared_ptr<const TAlignInput> Right;
-        const std::vector<THunk>* Hunks;
+        std::shared_ptr<const std::vector<THunk>> Hunks;
         TAlignTotals Totals;
     };
     TWorkInputs WorkInputs() const;

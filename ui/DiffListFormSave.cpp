@@ -87,7 +87,7 @@ void TDiffListForm::SaveAs(TExport form)
     RunJob(
         {QStringLiteral("保存しています..."), QStringLiteral("保存を中止しました。"),
          QStringLiteral("保存できませんでした。")},
-        [=](TBackgroundJob& job) {
+        [=](TBackgroundJob::TRun& job) {
             const auto progress = [&job](std::int64_t done, std::int64_t total) {
                 job.Progress(done, total);
             };
@@ -112,7 +112,7 @@ TDiffListForm::TWorkInputs TDiffListForm::WorkInputs() const
 {
     FLeft.CheckUnchanged();
     FRight.CheckUnchanged();
-    return {FLeft.OpenInput(), FRight.OpenInput(), &Model->Hunks(), FTotals};
+    return {FLeft.OpenInput(), FRight.OpenInput(), Model->SharedHunks(), FTotals};
 }
 
 void TDiffListForm::CopyList()
@@ -125,7 +125,7 @@ void TDiffListForm::CopyList()
     RunJob(
         {QStringLiteral("コピーしています..."), QStringLiteral("コピーを中止しました。"),
          QStringLiteral("コピーできませんでした。")},
-        [=](TBackgroundJob& job) {
+        [=](TBackgroundJob::TRun& job) {
             QBuffer buffer(text.get());
             buffer.open(QIODevice::WriteOnly);
             WriteDiffList(

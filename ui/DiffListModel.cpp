@@ -6,7 +6,9 @@
 
 #include <climits>
 
-TDiffListModel::TDiffListModel(QObject* parent) : QAbstractTableModel(parent) {}
+TDiffListModel::TDiffListModel(QObject* parent)
+    : QAbstractTableModel(parent), FHunks(std::make_shared<const std::vector<THunk>>())
+{}
 
 TDiffListModel::~TDiffListModel() = default;
 
@@ -14,7 +16,7 @@ void TDiffListModel::SetHunks(std::vector<THunk> hunks, std::unique_ptr<TAlignIn
                               std::unique_ptr<TAlignInput> right)
 {
     beginResetModel();
-    FHunks = std::move(hunks);
+    FHunks = std::make_shared<const std::vector<THunk>>(std::move(hunks));
     FLeft = std::move(left);
     FRight = std::move(right);
     endResetModel();
@@ -23,8 +25,7 @@ void TDiffListModel::SetHunks(std::vector<THunk> hunks, std::unique_ptr<TAlignIn
 void TDiffListModel::Clear()
 {
     beginResetModel();
-    FHunks.clear();
-    FHunks.shrink_to_fit();
+    FHunks = std::make_shared<const std::vector<THunk>>();
     FLeft.reset();
     FRight.reset();
     endResetModel();
@@ -37,7 +38,7 @@ int TDiffListModel::rowCount(const QModelIndex& parent) const
     }
     // A view counts rows in an int; a list longer than that shows its first rows (its
     // exports hold them all).
-    return static_cast<int>(std::min<std::size_t>(FHunks.size(), INT_MAX));
+    return static_cast<int>(std::min<std::size_t>(FHunks->size(), INT_MAX));
 }
 
 int TDiffListModel::columnCount(const QModelIndex& parent) const
@@ -54,7 +55,7 @@ QVariant TDiffListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         try {
-            return DiffListField(FHunks[static_cast<std::size_t>(index.row())], index.column(),
+            return DiffListField((*FHunks)[static_cast<std::size_t>(index.row())], index.column(),
                                  *FLeft, *FRight);
         } catch (const Exception&) {
             return QStringLiteral("??");

@@ -25,7 +25,9 @@ public:
                   std::unique_ptr<TAlignInput> right);
     // No rows, nothing kept to read.
     void Clear();
-    const std::vector<THunk>& Hunks() const { return FHunks; }
+    const std::vector<THunk>& Hunks() const { return *FHunks; }
+    // The rows, for a work on another thread that may outlive the model.
+    std::shared_ptr<const std::vector<THunk>> SharedHunks() const { return FHunks; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -34,7 +36,7 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<THunk> FHunks;
+    std::shared_ptr<const std::vector<THunk>> FHunks; // never null
     std::unique_ptr<TAlignInput> FLeft;
     std::unique_ptr<TAlignInput> FRight;
 };

@@ -8,16 +8,12 @@
 #include "QtTestMain.h"
 #include "Rescue.h"
 #include "RichEdit.h"
+#include "StuckMount.h"
 #include "TestFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 
 #ifndef _WIN32
@@ -30,60 +26,6 @@ namespace {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
 
 using namespace std::chrono_literals;
-
-// The file system, ended last: unmounted (lazily, since a read still uses it), then
-// killed, which makes the stuck read fail at last.
-class TStuckMount
-{
-public:
-    // Reads past stuckAt hang; each answers delayMs late; once failAfter bytes were given
-    // (-1: never) every read fails; byte i is (i + seed) % 251.
-    TStuckMount(const QString& mount, qint64 size, qint64 stuckAt, int delayMs = 0,
-                qint64 failAfter = -1, int seed = 0)
-        : FMount(mount)
-    {
-        QDir().mkpath(mount);
-        FServer.start(QStringLiteral(STUCK_FUSE_SERVER),
-                      {mount, QString::number(size), QString::number(stuckAt),
-                       QString::number(delayMs), QString::number(failAfter),
-                       QString::number(seed)});
-        while (!FOutput.contains("ready\n") && FServer.waitForReadyRead(30000)) {
-            FOutput += FServer.readAllStandardOutput();
-        }
-        FMounted = FOutput.contains("ready\n");
-    }
-    ~TStuckMount()
-    {
-        QProcess::execute(QStringLiteral("fusermount3"), {QStringLiteral("-u"), QStringLiteral("-z"), FMount});
-        FServer.kill();
-        FServer.waitForFinished(30000);
-    }
-    bool Mounted() const { return FMounted; }
-    // For a watchdog: ends the file system from another thread, so that a stuck read fails.
-    std::function<void(TRescue&)> Ender() const
-    {
-        return [mount = FMount, server = Server()](TRescue&) {
-            const QByteArray command =
-                "fusermount3 -u -z '" + QFile::encodeName(mount) + "' 2>/dev/null";
-            [[maybe_unused]] const int unmounted = std::system(command.constData());
-            ::kill(static_cast<pid_t>(server), SIGKILL);
-        };
-    }
-    QString Problem() { return QString::fromLocal8Bit(FServer.readAllStandardError()); }
-    qint64 Server() const { return FServer.processId(); }
-    // Whether a read has got stuck so far.
-    bool Stuck()
-    {
-        FOutput += FServer.readAllStandardOutput();
-        return FOutput.contains("stuck\n");
-    }
-
-private:
-    QString FMount;
-    QProcess FServer;
-    QByteArray FOutput;
-    bool FMounted = false;
-};
 
 struct TStopRun
 {
@@ -114,19 +56,6 @@ TStopRun StopWhenStuck(TStuckMount& fs, TDialog& dialog, const std::function<boo
     return run;
 }
 
-// Whether this process has a file of that name open (the mount is gone by then, so only
-// the name is sure).
-bool HoldsFileNamed(const QString& name)
-{
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
-        if (QFile::symLinkTarget(fds.filePath(fd)).endsWith(u'/' + name)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 #endif
 
 class StuckFile : public FormsFixture
@@ -134,20 +63,8 @@ class StuckFile : public FormsFixture
 protected:
     void SetUp() override
     {
-#if defined(_WIN32)
-        GTEST_SKIP() << "a file system whose reads hang is made with FUSE, which Windows lacks";
-#elif !defined(STUCK_FUSE_SERVER)
-        GTEST_SKIP() << "built without libfuse3 (Debian package libfuse3-dev): no file system "
-                        "whose reads hang";
-#else
-        if (!QFileInfo::exists(QStringLiteral("/dev/fuse"))) {
-            GTEST_SKIP() << "no /dev/fuse on this machine (a container without FUSE)";
-        }
-        if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty()) {
-            GTEST_SKIP() << "fusermount3 is missing (Debian package fuse3)";
-        }
+        SKIP_WITHOUT_STUCK_MOUNT();
         FormsFixture::SetUp();
-#endif
     }
 };
 
