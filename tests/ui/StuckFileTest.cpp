@@ -213,6 +213,30 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
 #endif
 }
 
+// A load stopped while its very first read waits keeps no line, and so no size beside the
+// empty pane.
+TEST_F(StuckFile, ALoadStoppedBeforeItsFirstLineLeavesNoSize)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, 4 << 20, 0);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: " << fs->Problem().toStdString();
+    }
+    const TStopRun run = StopWhenStuck(*fs, *Form2, [] { return true; }, [&] {
+        Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1);
+    });
+    ASSERT_FALSE(run.Rescued) << "the load waited for the stuck read";
+    EXPECT_TRUE(run.Clicked);
+    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
+    EXPECT_EQ(Panel(1), QString());
+    EXPECT_EQ(LogMessages().first(), QStringLiteral("操作はユーザーにより取り消されました。"));
+    TearDown();
+    fs.reset();
+#endif
+}
+
 // A block read again for the comparison may come later than a paint would wait for it; the
 // comparison waits, and finds the lines equal.
 TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
@@ -306,6 +330,15 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
 
     Form1->show();
     ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    // Qt says so when a paint runs inside a paint (the prelude of a crash in QPainter).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                warnings.append(message);
+            }
+        });
     bool painted = false;
     const auto paintFirst = [&] {
         if (!painted) {
@@ -318,6 +351,9 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     };
     const TStopRun run =
         StopWhenStuck(*fs, *Form3, paintFirst, [] { Form1->N4Click(nullptr); });
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("Recursive repaint")))
+        << warnings.join(u'\n').toStdString();
     ASSERT_FALSE(run.Rescued) << "the comparison waited for the hung read";
     EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
