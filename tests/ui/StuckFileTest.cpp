@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "FormsFixture.h"
 #include "QtTestMain.h"
+#include "QuestionBox.h"
 #include "Rescue.h"
 #include "RichEdit.h"
 #include "TestFiles.h"
@@ -292,9 +293,21 @@ TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
                              QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)000000-000020")))
         << log.join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit2->Store().FirstColumnIn(0, clBlue), -1) << "no cell is blue";
-    // Each file's trouble is said once the comparison is over, as for a changed file.
+    // Each file's trouble is said once the comparison is over, as for a changed file: one
+    // box at a time, though both were seen at once (a box keeps the event loop running).
+    static int open = 0;
+    static int mostOpen = 0;
+    const TQuestionBox previous = SetQuestionBox([](const QString& caption, const QString& text) {
+        RecordedQuestions().append(caption + u'|' + text);
+        mostOpen = std::max(mostOpen, ++open);
+        QTest::qWait(500); // as long as a person takes to read it, at the least
+        --open;
+        return false;
+    });
     EXPECT_TRUE(QTest::qWaitFor([] { return RecordedQuestions().size() == 2; }, 30000))
         << RecordedQuestions().join(u'\n').toStdString();
+    SetQuestionBox(previous);
+    EXPECT_EQ(mostOpen, 1);
     TearDown(); // lets the files go before their file systems end
 #endif
 }
