@@ -10,8 +10,9 @@
 // file of /proc) is copied into the pane's memory as it is read.
 //
 // Errors are the stream's (EReadError), the pane's (EOutOfResources at its text limit)
-// and std::bad_alloc; the lines appended before one stay. No GUI: progress is what Run
-// returns (16 for every line, as the load's progress bar counts).
+// and std::bad_alloc; the lines appended before one stay. No GUI: the caller counts the
+// progress from the lines that Run appended (16 bytes for every line, as the load's
+// progress bar counts).
 #pragma once
 
 #include <cstdint>

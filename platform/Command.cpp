@@ -35,3 +35,23 @@ QList<QKeySequence> RedoKeys()
     keys += QKeySequence::keyBindings(QKeySequence::Redo);
     return keys;
 }
+
+QList<QKeySequence> CutKeys()
+{
+    return QKeySequence::keyBindings(QKeySequence::Cut);
+}
+
+QList<QKeySequence> CopyKeys()
+{
+    return QKeySequence::keyBindings(QKeySequence::Copy);
+}
+
+QList<QKeySequence> PasteKeys()
+{
+    return QKeySequence::keyBindings(QKeySequence::Paste);
+}
+
+QList<QKeySequence> SelectAllKeys()
+{
+    return QKeySequence::keyBindings(QKeySequence::SelectAll);
+}

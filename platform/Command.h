@@ -31,3 +31,9 @@ bool RunCommandKey(const std::vector<TCommand>& commands, const QKeyEvent& key);
 QList<QKeySequence> UndoKeys();
 // Both of the usual redo keys on every platform, Ctrl+Y first, and the platform's own.
 QList<QKeySequence> RedoKeys();
+// The edit keys as the platform binds them (Ctrl+X and Shift+Delete, Ctrl+V and
+// Shift+Insert, ...), for a text view's keys and its context menu alike.
+QList<QKeySequence> CutKeys();
+QList<QKeySequence> CopyKeys();
+QList<QKeySequence> PasteKeys();
+QList<QKeySequence> SelectAllKeys();

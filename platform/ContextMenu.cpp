@@ -59,16 +59,16 @@ void TContextMenu::AddEditCommands(TTextView* view)
     const bool pastable = clip != nullptr && clip->hasText() && !clip->text().isEmpty();
     const TTextDocument& doc = view->Document();
     const bool hasText = doc.RowCount() > 1 || doc.RowLength(0) > 0;
-    AddCommand(QStringLiteral("切り取り(&T)"), QKeySequence::Cut, selected,
+    AddCommand(QStringLiteral("切り取り(&T)"), CutKeys().value(0), selected,
                [view] { view->CutToClipboard(); });
-    AddCommand(QStringLiteral("コピー(&C)"), QKeySequence::Copy, selected,
+    AddCommand(QStringLiteral("コピー(&C)"), CopyKeys().value(0), selected,
                [view] { view->CopyToClipboard(); });
-    AddCommand(QStringLiteral("貼り付け(&P)"), QKeySequence::Paste, pastable,
+    AddCommand(QStringLiteral("貼り付け(&P)"), PasteKeys().value(0), pastable,
                [view] { view->PasteFromClipboard(); });
     AddCommand(QStringLiteral("削除(&D)"), QKeySequence(Qt::Key_Delete), selected,
                [view] { view->InsertText(QString()); });
     addSeparator();
-    AddCommand(QStringLiteral("すべて選択(&A)"), QKeySequence::SelectAll, hasText,
+    AddCommand(QStringLiteral("すべて選択(&A)"), SelectAllKeys().value(0), hasText,
                [view] { view->SelectAll(); });
 }
 

@@ -146,27 +146,27 @@ bool TTextEditor::WantsKey(const QKeyEvent& e) const
 {
     const bool plain =
         !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    return e.matches(QKeySequence::Copy) || e.matches(QKeySequence::Cut) ||
-           e.matches(QKeySequence::Paste) || e.matches(QKeySequence::SelectAll) ||
+    return IsKeyOf(CopyKeys(), e) || IsKeyOf(CutKeys(), e) || IsKeyOf(PasteKeys(), e) ||
+           IsKeyOf(SelectAllKeys(), e) ||
            IsUndoKey(e) || IsRedoKey(e) || (plain && IsPrintable(e.text()));
 }
 
 TEditOutcome TTextEditor::Key(const QKeyEvent& e)
 {
     FCursor.Clamp();
-    if (e.matches(QKeySequence::SelectAll)) {
+    if (IsKeyOf(SelectAllKeys(), e)) {
         FCursor.SelectAll();
         return kHandled;
     }
-    if (e.matches(QKeySequence::Copy)) {
+    if (IsKeyOf(CopyKeys(), e)) {
         Copy();
         return kHandled;
     }
-    if (e.matches(QKeySequence::Cut)) {
+    if (IsKeyOf(CutKeys(), e)) {
         Cut();
         return kCaretMoved;
     }
-    if (e.matches(QKeySequence::Paste)) {
+    if (IsKeyOf(PasteKeys(), e)) {
         Paste();
         return kCaretMoved;
     }

@@ -143,6 +143,7 @@ private:
     void FileMayHaveChanged(const QString& path);
     void ReportChange(int side, std::weak_ptr<TFileBytes> file);
     QFileSystemWatcher* FWatcher = nullptr;
+    bool FAskingAboutChange = false; // a change's box is open
 };
 
 extern TForm1* Form1;

@@ -66,8 +66,9 @@ void TForm1::ReportChange(int side, std::weak_ptr<TFileBytes> weak)
     if (!file || pane->Store().File() != file) {
         return; // the pane shows another file by now
     }
-    if (!Enabled()) {
-        // A load or a comparison runs: say it once that is over.
+    if (!Enabled() || FAskingAboutChange) {
+        // A load or a comparison runs, or the other side's box is open: say it once that is
+        // over, one box at a time.
         QTimer::singleShot(kRetryMs, this, [this, side, weak] { ReportChange(side, weak); });
         return;
     }
@@ -75,9 +76,19 @@ void TForm1::ReportChange(int side, std::weak_ptr<TFileBytes> weak)
     file.reset(); // a reload opens the file anew, and a handle kept here would hold it
     LogMake(QStringLiteral("ファイル") + VisibleName(name) +
             QStringLiteral("は読み込んだ後で変更されました。"));
-    if (AskYesNo(Application->Title(),
+    bool reload = false;
+    {
+        FAskingAboutChange = true;
+        struct TAsked
+        {
+            bool& Asking;
+            ~TAsked() { Asking = false; }
+        } asked{FAskingAboutChange};
+        reload = AskYesNo(Application->Title(),
                  QStringLiteral("ファイル ") + IsolatedName(name) +
-                     QStringLiteral(" は読み込んだ後で変更されました。読み込み直しますか？"))) {
+                     QStringLiteral(" は読み込んだ後で変更されました。読み込み直しますか？"));
+    }
+    if (reload) {
         Application->Guard([&] { FileOpen(name, side); });
     }
 }

@@ -85,9 +85,13 @@ TEST_F(MainWindow, ResetClearsTheAssignmentAndKeepsTheLog)
     EXPECT_FALSE(Form1->N4->Enabled());
     EXPECT_FALSE(FilesMatch) << "left as the comparison set it";
 
-    // One file after a reset: the other pane is empty, so nothing is compared.
+    // One file after a reset: the other pane is empty, so nothing is compared, and the
+    // reset's word stays until a comparison gives a verdict.
     Load(1, PatternBytes(40, 1));
     EXPECT_EQ(LogMessages().size(), log.size() + 1);
+    EXPECT_EQ(Panel(0), QStringLiteral("ファイルがリセットされました"));
+    Load(2, PatternBytes(40, 1));
+    EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 }
 
 TEST_F(MainWindow, PanesFollowTheWindowsOuterHeight)

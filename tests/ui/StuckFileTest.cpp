@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "FormsFixture.h"
 #include "QtTestMain.h"
+#include "QuestionBox.h"
 #include "Rescue.h"
 #include "RichEdit.h"
 #include "StuckMount.h"
@@ -130,6 +131,30 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
 #endif
 }
 
+// A load stopped while its very first read waits keeps no line, and so no size beside the
+// empty pane.
+TEST_F(StuckFile, ALoadStoppedBeforeItsFirstLineLeavesNoSize)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, 4 << 20, 0);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: " << fs->Problem().toStdString();
+    }
+    const TStopRun run = StopWhenStuck(*fs, *Form2, [] { return true; }, [&] {
+        Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1);
+    });
+    ASSERT_FALSE(run.Rescued) << "the load waited for the stuck read";
+    EXPECT_TRUE(run.Clicked);
+    EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
+    EXPECT_EQ(Panel(1), QString());
+    EXPECT_EQ(LogMessages().first(), QStringLiteral("操作はユーザーにより取り消されました。"));
+    TearDown();
+    fs.reset();
+#endif
+}
+
 // A block read again for the comparison may come later than a paint would wait for it; the
 // comparison waits, and finds the lines equal.
 TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
@@ -185,9 +210,21 @@ TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
                              QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)000000-000020")))
         << log.join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit2->Store().FirstColumnIn(0, clBlue), -1) << "no cell is blue";
-    // Each file's trouble is said once the comparison is over, as for a changed file.
+    // Each file's trouble is said once the comparison is over, as for a changed file: one
+    // box at a time, though both were seen at once (a box keeps the event loop running).
+    static int open = 0;
+    static int mostOpen = 0;
+    const TQuestionBox previous = SetQuestionBox([](const QString& caption, const QString& text) {
+        RecordedQuestions().append(caption + u'|' + text);
+        mostOpen = std::max(mostOpen, ++open);
+        QTest::qWait(500); // as long as a person takes to read it, at the least
+        --open;
+        return false;
+    });
     EXPECT_TRUE(QTest::qWaitFor([] { return RecordedQuestions().size() == 2; }, 30000))
         << RecordedQuestions().join(u'\n').toStdString();
+    SetQuestionBox(previous);
+    EXPECT_EQ(mostOpen, 1);
     TearDown(); // lets the files go before their file systems end
 #endif
 }
@@ -223,6 +260,15 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
 
     Form1->show();
     ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    // Qt says so when a paint runs inside a paint (the prelude of a crash in QPainter).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type != QtDebugMsg && type != QtInfoMsg) {
+                warnings.append(message);
+            }
+        });
     bool painted = false;
     const auto paintFirst = [&] {
         if (!painted) {
@@ -235,6 +281,9 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     };
     const TStopRun run =
         StopWhenStuck(*fs, *Form3, paintFirst, [] { Form1->N4Click(nullptr); });
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("Recursive repaint")))
+        << warnings.join(u'\n').toStdString();
     ASSERT_FALSE(run.Rescued) << "the comparison waited for the hung read";
     EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();

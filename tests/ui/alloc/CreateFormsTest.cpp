@@ -10,24 +10,63 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <new>
 
 namespace {
-// The window (1, 2 or 3) whose allocation is to fail; 0: none.
-int FailingForm = 0;
+// The allocations are counted while a test watches them. A window's own allocation is found
+// by its place in that count, taken from a run that made the windows: the first one in
+// which the window's object lies. (Asking for "the first allocation once the windows before
+// it exist" does not work: Form1 is set as soon as its construction begins, so that would
+// fail an allocation inside the main window.)
+constexpr std::size_t kWatched = std::size_t{1} << 18;
+bool Watching = false;
+std::size_t Count = 0;
+void* Made[kWatched];     // what each allocation gave, while watching
+std::size_t FailAt = 0;   // the allocation to fail, counted from 1; 0: none
+bool Failed = false;
 
-// Whether this allocation is the failing window's: the first one once the windows before
-// it are there, which CreateForms spends on that window itself.
 bool FailHere()
 {
-    const bool here = (FailingForm == 1 && Form1 == nullptr) ||
-                      (FailingForm == 2 && Form1 != nullptr && Form2 == nullptr) ||
-                      (FailingForm == 3 && Form2 != nullptr && Form3 == nullptr);
-    if (here) {
-        FailingForm = 0;
+    if (!Watching) {
+        return false;
     }
-    return here;
+    ++Count;
+    if (Count == FailAt) {
+        Failed = true;
+        return true;
+    }
+    return false;
+}
+
+void Watch(std::size_t failAt)
+{
+    Count = 0;
+    FailAt = failAt;
+    Failed = false;
+    Watching = true;
+}
+
+// Where in the count each window's object was allocated, from one run that makes them all.
+std::array<std::size_t, 3> WindowAllocations()
+{
+    Watch(0);
+    CreateForms();
+    Watching = false;
+    const void* const windows[] = {Form1, Form2, Form3};
+    std::array<std::size_t, 3> at{};
+    for (std::size_t w = 0; w < 3; ++w) {
+        for (std::size_t i = 0; i < std::min(Count, kWatched); ++i) {
+            if (Made[i] == windows[w]) {
+                at[w] = i + 1;
+                break;
+            }
+        }
+    }
+    DestroyForms();
+    return at;
 }
 
 void* Allocate(std::size_t size) noexcept
@@ -43,6 +82,9 @@ void* operator new(std::size_t size)
     void* memory = FailHere() ? nullptr : Allocate(size);
     if (memory == nullptr) {
         throw std::bad_alloc();
+    }
+    if (Watching && Count <= kWatched) {
+        Made[Count - 1] = memory;
     }
     return memory;
 }
@@ -86,11 +128,16 @@ void operator delete[](void* memory, const std::nothrow_t&) noexcept
 TEST(CreateForms, AWindowThatCannotBeMadeLeavesNoWindowBehind)
 {
     const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
-    for (const int failing : {1, 2, 3}) {
-        SCOPED_TRACE(failing);
-        FailingForm = failing;
+    WindowAllocations(); // what is made once for all windows is made now
+    const std::array<std::size_t, 3> at = WindowAllocations();
+    ASSERT_EQ(WindowAllocations(), at) << "the same allocations every time";
+    ASSERT_TRUE(at[0] > 0 && at[0] < at[1] && at[1] < at[2]) << at[0] << " " << at[1] << " " << at[2];
+    for (std::size_t failing = 0; failing < 3; ++failing) {
+        SCOPED_TRACE(failing + 1);
+        Watch(at[failing]);
         EXPECT_THROW(CreateForms(), std::bad_alloc);
-        EXPECT_EQ(FailingForm, 0) << "the chosen window was never allocated";
+        Watching = false;
+        EXPECT_TRUE(Failed) << "the chosen window's own allocation failed";
         EXPECT_EQ(Form1, nullptr);
         EXPECT_EQ(Form2, nullptr);
         EXPECT_EQ(Form3, nullptr);
