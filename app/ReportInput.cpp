@@ -1,8 +1,11 @@
 #include "ReportInput.h"
 
+#include "DumpFormat.h"
 #include "Exception.h"
 #include "FileStream.h"
 #include "SequentialFile.h"
+
+#include <algorithm>
 
 TReportInput::TReportInput(const QString& name, const TReportInput* heldBy) : FName(name)
 {
@@ -23,16 +26,27 @@ TReportInput::~TReportInput() = default;
 
 std::int64_t TReportInput::Read(std::uint8_t* buffer, std::int32_t count)
 {
-    if (!FSequential) {
-        // No waiting hook: a read waits as long as the system does, as a slow block is no
-        // difference; the user may interrupt the report.
-        const std::int64_t n = FStream->Read(buffer, count);
-        FPosition += n;
-        return n;
+    std::int64_t n = -1;
+    std::int64_t end = FPosition + count;
+    if (FSequential) {
+        n = FSequential->Read(buffer, count);
+    } else {
+        try {
+            // No waiting hook: a read waits as long as the system does, as a slow block is
+            // no difference; the user may interrupt the report.
+            n = FStream->Read(buffer, count);
+        } catch (const EReadError&) {
+            // Where the bytes asked for go past the end the system gives, the range says
+            // only what the file has.
+            if (const std::int64_t size = FStream->Size(); size > FPosition) {
+                end = std::min(end, size);
+            }
+        }
     }
-    const std::int64_t n = FSequential->Read(buffer, count);
     if (n < 0) {
-        throw EReadError(FormatText(QStringLiteral("ファイル %s は読み込めません"), FName));
+        throw EReadError(
+            FormatText(QStringLiteral("ファイル %s は読み込めません。 アドレス(hex)"), FName) +
+            AddressText(FPosition) + u'-' + AddressText(end));
     }
     FPosition += n;
     return n;

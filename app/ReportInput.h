@@ -8,8 +8,9 @@
 //   in order instead (TSequentialFile). A file that opens neither way raises the stream's
 //   EFOpenError.
 // - Read fills the request unless the file ends first: fewer bytes only at its end. A
-//   failure raises EReadError "ファイル %s は読み込めません": a failing disk never looks
-//   like a short file.
+//   failure raises EReadError "ファイル %s は読み込めません。 アドレス(hex)START-END", the
+//   range being the bytes asked for (up to the file's end where the system tells it): a
+//   failing disk never looks like a short file, and the user learns where it failed.
 // - Position() is the bytes read so far. Not copyable; one thread at a time.
 #pragma once
 

@@ -1,7 +1,9 @@
 // The report without a window, run as the real program: its rows and exit status against
-// cmp's on a table of pairs and on files that can only be read in order, a reader that
-// stops reading, an interruption, a memory limit, and the program as git's difference tool.
+// cmp's on a table of pairs and on files that can only be read in order, a disk whose
+// reads fail, a reader that stops reading, an interruption, a memory limit, and the
+// program as git's difference tool.
 #include "MemoryCgroup.h"
+#include "StuckMount.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -246,8 +248,8 @@ TEST(Report, ReadsPipesAndDevicesFromTheirStartToTheirEnd)
         {"pipes on both sides", changed, base.left(500), QStringLiteral("<(cat \"$1\")"),
          QStringLiteral("<(cat \"$2\")")},
         {"a FIFO that a writer fills against a file", base, changed, fifo, file2},
-        {"a size-0 file of /proc against a copy of it", proc, proc,
-         QStringLiteral("/proc/version"), file2},
+        {"a size-0 file of /proc against a copy of it", proc, proc, QStringLiteral("/proc/version"),
+         file2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -269,6 +271,60 @@ TEST(Report, ReadsPipesAndDevicesFromTheirStartToTheirEnd)
                   ExpectedReport(cmp, c.Left.size(), c.Right.size()).toStdString());
         EXPECT_EQ(run.Err.toStdString(), "");
     }
+#endif
+}
+
+// Files on the tests' file system, whose reads fail once it has given out so many bytes.
+// A read that fails ends the report with 2 and says which file and where, after the rows
+// found before it, never with a verdict; files read whole before their reads fail are
+// compared as they were read, once.
+TEST(Report, SaysWhichFileAndWhereAReadFailed)
+{
+    SKIP_WITHOUT_STUCK_MOUNT();
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto mount = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const auto file = [](const QString& mountPoint) {
+        return mountPoint + QStringLiteral("/stuck.bin");
+    };
+
+    // Two equal files of 0x22 bytes whose reads fail after their first whole read.
+    constexpr qint64 kSmall = 0x22;
+    {
+        TStuckMount a(mount("a"), kSmall, kSmall + 1, 0, kSmall, 0x11);
+        TStuckMount b(mount("b"), kSmall, kSmall + 1, 0, kSmall, 0x11);
+        if (!a.Mounted() || !b.Mounted()) {
+            GTEST_SKIP() << "the file system could not be mounted here: "
+                         << a.Problem().toStdString();
+        }
+        const TRun run =
+            RunToEnd(Program, {QStringLiteral("--report"), file(mount("a")), file(mount("b"))});
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(run.Out.toStdString(),
+                  "合計\t0 箇所\t左 0 バイト\t右 0 バイト\t２つのファイルは一致しています。\n");
+        EXPECT_EQ(run.Err.toStdString(), "");
+    }
+
+    // A file of 3 MiB whose reads fail after its first MiB, on the right of a regular file
+    // that differs from it in its first line.
+    constexpr qint64 kLarge = qint64{3} << 20;
+    TStuckMount failing(mount("c"), kLarge, kLarge + 1, 0, qint64{1} << 20);
+    ASSERT_TRUE(failing.Mounted()) << failing.Problem().toStdString();
+    QByteArray bytes(kLarge, Qt::Uninitialized);
+    for (qint64 i = 0; i < kLarge; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    bytes[5] = static_cast<char>(bytes[5] ^ 0x40);
+    const QString left = dir.filePath(QStringLiteral("left.bin"));
+    WriteFile(left, bytes);
+    const TRun run = RunToEnd(Program, {QStringLiteral("--report"), left, file(mount("c"))});
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Out.toStdString(), "置換\t000000\t16\t000000\t16\n");
+    EXPECT_EQ(QString::fromUtf8(run.Err).toStdString(),
+              (QStringLiteral("Quorvel: ファイル ") + file(mount("c")) +
+               QStringLiteral(" は読み込めません。 アドレス(hex)100000-200000\n"))
+                  .toStdString());
 #endif
 }
 
