@@ -141,8 +141,10 @@ void TForm1::FileOpen(const QString& fileName, int side)
     }
     std::exception_ptr error;
     const bool ranToEnd = LoadUnderDialog(*this, std::move(stream), pane->Store(), panel, error);
-    if (!ranToEnd && pane->Store().Count() == 0) {
-        StatusBar1->SetPanelText(panel, QString()); // as for a file that did not open
+    if (!ranToEnd && !error && pane->Store().Count() == 0) {
+        // Stopped before its first line: no size beside the empty pane, as for a file that
+        // did not open. A failed load keeps the size of the file it failed on.
+        StatusBar1->SetPanelText(panel, QString());
     }
     WatchFile(side);
     LogMake(QStringLiteral("ファイルを") + VisibleName(fileName) +
