@@ -9,29 +9,65 @@
 //   failure, so that a failing disk never looks like a short file.
 // - Opened with `heldBy` (the stream a pane reads its file through), it reads that very
 //   file through a handle of its own, which may go to another thread; when the name
-//   now means another file (one renamed over it), it raises EFOpenError "ファイル %s は
-//   読み込んだ後で変更されました".
-// - One thread at a time. The windows hand the aligner inputs over the streams they hold.
+//   now means another file (one renamed over it), it raises EFileChanged.
+// - Told what a pane's load read (ExpectLoaded), it gives out those bytes or nothing:
+//   it reads whole blocks of TFileBytes::kBlockBytes, checks each against the load's sum
+//   of it, and raises EFileChanged for a block that differs or that the file no longer
+//   holds whole. A file written over with other bytes of the same size and its time put
+//   back is thus never read as if it were the one loaded.
+// - One thread at a time; it may be made on one thread, read on another and let go on
+//   that one. The windows hand the aligner inputs over the streams they hold.
 #pragma once
 
 #include "AlignInput.h"
+#include "Exception.h"
 #include "FileStream.h"
 
 #include <QString>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
+
+// The file no longer holds the bytes a pane loaded: "ファイル %s は読み込んだ後で変更され
+// ました", with the file's name kept apart (Exception).
+class EFileChanged : public Exception
+{
+public:
+    explicit EFileChanged(const QString& fileName);
+    const QString& FileName() const { return FFileName; }
+
+private:
+    QString FFileName;
+};
 
 class TFileAlignInput final : public TAlignInput
 {
 public:
     explicit TFileAlignInput(const QString& fileName, const TFileStream* heldBy = nullptr);
 
-    // Reads no further than `size` bytes (the part of the file that a pane loaded).
-    void LimitTo(std::int64_t size) { FSize = std::min(FSize, size); }
+    // Reads only the `size` bytes a pane loaded, each block checked against `blockSums`
+    // (TFileBytes::BlockSums). Raises EFileChanged when the file is shorter now.
+    void ExpectLoaded(std::int64_t size, std::vector<std::uint64_t> blockSums);
 
     std::int64_t Size() const override { return FSize; }
     std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
 
 private:
+    // A block read and found as loaded.
+    struct TBlock
+    {
+        std::int64_t Index = -1;
+        std::vector<std::uint8_t> Bytes;
+    };
+    // Up to n bytes at pos as the system gives them; fewer only at the end of the file.
+    std::int64_t ReadSystem(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const;
+    const TBlock& CheckedBlock(std::int64_t index) const;
+
     TFileStream FStream;
     std::int64_t FSize = 0;
+    std::vector<std::uint64_t> FSums; // empty: nothing to check against
+    // Two, so that a read across a block's end, and a window that walks back over one,
+    // read each block once.
+    mutable TBlock FBlocks[2];
+    mutable std::size_t FOlder = 0;
 };

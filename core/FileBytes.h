@@ -83,6 +83,16 @@ public:
     // meanwhile (false from it raises EAbort); unset, they wait at most kReadBound.
     void SetWaiting(TWaitHook hook) { FWaiting = std::move(hook); }
     std::function<void()> OnChanged;
+    // The checksum of each block loaded, the last one (loaded in part) included, so that
+    // a reader of the file through a handle of its own can tell the bytes loaded.
+    std::vector<std::uint64_t> BlockSums() const
+    {
+        std::vector<std::uint64_t> sums = FSums;
+        if (FOpenBlock.Length() > 0) {
+            sums.push_back(FOpenBlock.Value());
+        }
+        return sums;
+    }
 
 private:
     struct TCached

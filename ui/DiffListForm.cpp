@@ -1,5 +1,6 @@
 #include "DiffListForm.h"
 
+#include "AlignFileInput.h"
 #include "Aligner.h"
 #include "Application.h"
 #include "Controls.h"
@@ -10,6 +11,7 @@
 #include "ListView.h"
 #include "ProgressBar.h"
 #include "RichEdit.h"
+#include "VisibleName.h"
 #include "hikaku.h"
 
 #include <QHBoxLayout>
@@ -151,15 +153,20 @@ void TDiffListForm::Refresh()
         Status->SetCaption(kNeedBoth);
         return;
     }
-    FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
-    FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));
-    const std::shared_ptr<const TAlignInput> left = FLeft.OpenInput();
-    const std::shared_ptr<const TAlignInput> right = FRight.OpenInput();
+    const TJobTexts texts{QStringLiteral("相違を探しています..."),
+                          QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
+                          QStringLiteral("一覧を作れませんでした。")};
+    std::shared_ptr<const TAlignInput> left;
+    std::shared_ptr<const TAlignInput> right;
+    SayFailure(texts.Failed, [&] {
+        FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
+        FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));
+        left = FLeft.OpenInput();
+        right = FRight.OpenInput();
+    });
     auto found = std::make_shared<std::optional<std::vector<THunk>>>();
     RunJob(
-        {QStringLiteral("相違を探しています..."),
-         QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
-         QStringLiteral("一覧を作れませんでした。")},
+        texts,
         [left, right, found](TBackgroundJob::TRun& job) {
             *found = Align(
                 *left, *right,
@@ -173,7 +180,7 @@ void TDiffListForm::Refresh()
             std::vector<THunk> hunks = std::move(found->value());
             FTotals = AlignTotals(hunks, FLeft.Size(), FRight.Size());
             const bool any = !hunks.empty();
-            Model->SetHunks(std::move(hunks), FLeft.OpenInput(), FRight.OpenInput());
+            Model->SetHunks(std::move(hunks), FLeft.ShownInput(), FRight.ShownInput());
             Totals->SetCaption(DiffListTotalsText(FTotals));
             FCurrent = true;
             SetBusy(false);
@@ -262,13 +269,25 @@ void TDiffListForm::Poll()
     FDone = nullptr;
     SetBusy(false);
     Status->SetCaption(QString());
-    try {
+    SayFailure(FTexts.Failed, [&] {
         FJob.End(); // the work's failure goes to the error box from here
         if (done) {
             done();
         }
+    });
+}
+
+void TDiffListForm::SayFailure(const QString& failed, const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const EFileChanged& e) {
+        // As the main window says it, so that the user knows to load the file again.
+        Status->SetCaption(QStringLiteral("ファイル ") + IsolatedName(e.FileName()) +
+                           QStringLiteral(" は読み込んだ後で変更されました。") + failed);
+        throw;
     } catch (...) {
-        Status->SetCaption(FTexts.Failed);
+        Status->SetCaption(failed);
         throw;
     }
 }

@@ -106,6 +106,9 @@ private:
         QString Failed;
     };
     void RunJob(const TJobTexts& texts, TBackgroundJob::TWork work, std::function<void()> done);
+    // Runs `step`; what it throws goes on to the error box, and the status line says
+    // `failed`, after the file's name when the file no longer holds the bytes loaded.
+    void SayFailure(const QString& failed, const std::function<void()>& step);
     void Poll();
     void SetBusy(bool busy);
     void Forget();

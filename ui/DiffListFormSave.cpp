@@ -82,11 +82,14 @@ void TDiffListForm::SaveAs(TExport form)
         return;
     }
     const QString name = FSaveDialog.FileName();
-    const TWorkInputs in = WorkInputs();
+    const TJobTexts texts{QStringLiteral("保存しています..."),
+                          QStringLiteral("保存を中止しました。"),
+                          QStringLiteral("保存できませんでした。")};
+    TWorkInputs in;
+    SayFailure(texts.Failed, [&] { in = WorkInputs(); });
     const TDiffListForm::TExport what = form;
     RunJob(
-        {QStringLiteral("保存しています..."), QStringLiteral("保存を中止しました。"),
-         QStringLiteral("保存できませんでした。")},
+        texts,
         [=](TBackgroundJob::TRun& job) {
             const auto progress = [&job](std::int64_t done, std::int64_t total) {
                 job.Progress(done, total);
@@ -120,11 +123,14 @@ void TDiffListForm::CopyList()
     if (FJob.Running() || !FCurrent) {
         return;
     }
-    const TWorkInputs in = WorkInputs();
+    const TJobTexts texts{QStringLiteral("コピーしています..."),
+                          QStringLiteral("コピーを中止しました。"),
+                          QStringLiteral("コピーできませんでした。")};
+    TWorkInputs in;
+    SayFailure(texts.Failed, [&] { in = WorkInputs(); });
     auto text = std::make_shared<QByteArray>();
     RunJob(
-        {QStringLiteral("コピーしています..."), QStringLiteral("コピーを中止しました。"),
-         QStringLiteral("コピーできませんでした。")},
+        texts,
         [=](TBackgroundJob::TRun& job) {
             QBuffer buffer(text.get());
             buffer.open(QIODevice::WriteOnly);

@@ -7,6 +7,9 @@
 #include "FileBytes.h"
 #include "PaneStore.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // A file held in memory whose bytes are shared with every input made from its side.
@@ -25,6 +28,43 @@ public:
 private:
     std::shared_ptr<const std::vector<std::uint8_t>> FBytes;
     TMemoryAlignInput FInput;
+};
+
+// The pane's file through its checked blocks (TFileBytes::Bytes), on the window's thread.
+class TPaneBytesInput final : public TAlignInput
+{
+public:
+    TPaneBytesInput(std::weak_ptr<TFileBytes> file, std::int64_t size)
+        : FFile(std::move(file)), FSize(size)
+    {}
+    std::int64_t Size() const override { return FSize; }
+    std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override
+    {
+        n = std::min(n, FSize - pos);
+        if (n <= 0 || pos < 0) {
+            return 0;
+        }
+        const std::shared_ptr<TFileBytes> file = FFile.lock();
+        std::int64_t done = 0;
+        while (file && done < n) {
+            std::int64_t count = 0;
+            const std::uint8_t* bytes = file->Bytes(pos + done, count);
+            if (bytes == nullptr || count <= 0) {
+                break;
+            }
+            const std::int64_t take = std::min(count, n - done);
+            std::memcpy(dst + done, bytes, static_cast<std::size_t>(take));
+            done += take;
+        }
+        if (done < n) {
+            throw EReadError(QStringLiteral("ペインのファイルを読み込んだとおりに読めません"));
+        }
+        return done;
+    }
+
+private:
+    std::weak_ptr<TFileBytes> FFile;
+    std::int64_t FSize;
 };
 
 int HexDigit(QChar c)
@@ -66,6 +106,7 @@ TDiffListSide TDiffListSide::OfPane(const TPaneStore& pane, const QString& which
     if (const std::shared_ptr<TFileBytes>& file = pane.File()) {
         side.FFile = file;
         side.FSize = file->Size();
+        side.FSums = file->BlockSums();
         side.CheckUnchanged();
         return side;
     }
@@ -90,8 +131,7 @@ void TDiffListSide::CheckUnchanged() const
         return;
     }
     if (file->Changed() || file->Recheck()) {
-        throw Exception(QStringLiteral("ファイル %s は読み込んだ後で変更されました"),
-                        file->FileName());
+        throw EFileChanged(file->FileName());
     }
 }
 
@@ -105,6 +145,14 @@ std::unique_ptr<TAlignInput> TDiffListSide::OpenInput() const
         throw Exception(QStringLiteral("ペインのファイルが閉じられました"));
     }
     auto input = std::make_unique<TFileAlignInput>(file->FileName(), &file->Stream());
-    input->LimitTo(FSize);
+    input->ExpectLoaded(FSize, FSums);
     return input;
+}
+
+std::unique_ptr<TAlignInput> TDiffListSide::ShownInput() const
+{
+    if (FHeld) {
+        return std::make_unique<TSharedMemoryInput>(FHeld);
+    }
+    return std::make_unique<TPaneBytesInput>(FFile, FSize);
 }

@@ -6,7 +6,10 @@
 // bytes with a handle of its own, which may go to another thread (one reader to a
 // thread); it keeps the pane's file open for as long as it lives, which must end before
 // the pane lets go of the file, so that the file can be opened anew, shared with nobody.
-// A side itself keeps nothing open.
+// It gives out the bytes the pane loaded or none: each block is checked against the
+// load's sum of it, and one that differs raises EFileChanged. ShownInput reads through
+// the pane's own checked blocks, on the window's thread only, never waiting long for a
+// hung file. A side itself keeps nothing open.
 #pragma once
 
 #include "AlignInput.h"
@@ -30,12 +33,16 @@ public:
     static bool Loaded(const TPaneStore& pane);
 
     std::int64_t Size() const { return FSize; }
-    // Raises Exception when the file no longer holds the bytes loaded.
+    // Raises EFileChanged when the file is seen to hold other bytes than those loaded.
     void CheckUnchanged() const;
     std::unique_ptr<TAlignInput> OpenInput() const;
+    // For the window's thread: a read that fails (EReadError) where the pane's block is
+    // unreadable or changed, or the pane has let go of the file.
+    std::unique_ptr<TAlignInput> ShownInput() const;
 
 private:
     std::weak_ptr<TFileBytes> FFile;
+    std::vector<std::uint64_t> FSums; // of the file's blocks as loaded
     std::shared_ptr<const std::vector<std::uint8_t>> FHeld;
     std::int64_t FSize = 0;
 };

@@ -3,10 +3,13 @@
 #include "AlignFileInput.h"
 #include "AlignWindow.h"
 #include "Exception.h"
+#include "FileBytes.h"
 #include "NamedCase.h"
+#include "PaneFill.h"
 #include "PlainDiff.h"
 #include "TestFiles.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -555,6 +558,76 @@ TEST(AlignerTest, FilesAlignAsTheirBytesDo)
 
     EXPECT_THROW(TFileAlignInput(dir.filePath(QStringLiteral("missing"))), EFOpenError);
     EXPECT_THROW(TFileAlignInput(dir.path()), EFOpenError);
+}
+
+// A file read again for the list gives the bytes its pane loaded or none: each block is
+// checked against the load's sum of it, whatever the file's size and time say.
+TEST(AlignerTest, AFileReadAgainGivesTheBytesLoadedOrNone)
+{
+    constexpr std::int64_t kBlock = TFileBytes::kBlockBytes;
+    // Pieces that cross the blocks' ends.
+    constexpr std::int64_t kPiece = 96 << 10;
+    const QByteArray loaded = PatternBytes(2 * kBlock + 1000, 5);
+    const auto changeAt = [](std::int64_t at) {
+        return [at](QFile& f) {
+            f.seek(at);
+            char c = 0;
+            f.getChar(&c);
+            f.seek(at);
+            f.putChar(static_cast<char>(c ^ 1));
+        };
+    };
+    const struct
+    {
+        const char* Name;
+        std::function<void(QFile&)> Change;
+        std::int64_t FailsAt; // the first changed block's start, -1 for none
+    } cases[] = {
+        {"unchanged", [](QFile&) {}, -1},
+        {"grown",
+         [](QFile& f) {
+             f.seek(f.size());
+             f.write("more");
+         },
+         -1},
+        {"a byte of the first block", changeAt(7), 0},
+        {"a byte of the last block, loaded in part", changeAt(2 * kBlock + 999), 2 * kBlock},
+        {"cut to whole blocks", [](QFile& f) { f.resize(2 * kBlock); }, 0},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f.bin"));
+        WriteFile(path, loaded);
+        TPaneStore pane;
+        LoadInto(pane, path, std::int64_t{1} << 16);
+        const std::shared_ptr<TFileBytes> file = pane.File();
+        ASSERT_TRUE(file != nullptr) << c.Name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite)) << c.Name;
+        c.Change(f);
+        f.close();
+
+        // Where the first read that finds the file changed begins.
+        std::int64_t failed = 0;
+        try {
+            TFileAlignInput input(path, &file->Stream());
+            input.ExpectLoaded(file->Size(), file->BlockSums());
+            ASSERT_EQ(input.Size(), std::ssize(loaded)) << c.Name;
+            std::vector<std::uint8_t> piece(kPiece);
+            for (std::int64_t at = 0; at < input.Size(); at += kPiece) {
+                failed = at;
+                const std::int64_t got = input.ReadAt(at, piece.data(), kPiece);
+                ASSERT_TRUE(QByteArray(reinterpret_cast<const char*>(piece.data()), got) ==
+                            loaded.mid(at, kPiece))
+                    << c.Name << ": other bytes at " << at;
+            }
+            failed = std::ssize(loaded);
+        } catch (const EFileChanged& e) {
+            EXPECT_EQ(e.FileName(), path) << c.Name;
+        }
+        EXPECT_EQ(failed, c.FailsAt < 0 ? std::ssize(loaded) : c.FailsAt / kPiece * kPiece)
+            << c.Name;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The list of differences: opened from a pane, its rows and totals, a chosen row moving
 // each pane to its own address with the shift kept while scrolling, the three saves and
-// the copy, a save that cannot be written or would replace a FIFO or a device, and the
-// worker stopped by its button, by closing the window and by a new load.
+// the copy, a save that cannot be written or would replace a FIFO or a device, a file
+// written over after its load, and the worker stopped by its button, by closing the
+// window and by a new load.
 
 #include "Application.h"
 #include "ContextMenu.h"
@@ -15,6 +16,7 @@
 #include "SaveDialog.h"
 #include "ShownForms.h"
 #include "TestFiles.h"
+#include "VisibleName.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -31,6 +33,7 @@
 #include <random>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #endif
@@ -348,10 +351,13 @@ TEST_F(DiffList, ASaveNeverPutsAFileInPlaceOfAFifoOrADevice)
         mode_t Kind;
         std::function<int(const QByteArray&)> Make;
     } cases[] = {
-        {"fifo.txt", S_IFIFO, [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
+        {"fifo.txt", S_IFIFO,
+         [](const QByteArray& path) { return ::mkfifo(path.constData(), 0600); }},
         // What /dev/null is; making one needs the right to (root, outside some containers).
         {"dev.txt", S_IFCHR,
-         [](const QByteArray& path) { return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3)); }},
+         [](const QByteArray& path) {
+             return ::mknod(path.constData(), S_IFCHR | 0600, makedev(1, 3));
+         }},
     };
     for (const auto& c : cases) {
         const QString folder = FDir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".d"));
@@ -375,6 +381,61 @@ TEST_F(DiffList, ASaveNeverPutsAFileInPlaceOfAFifoOrADevice)
                   QStringList{QString::fromLatin1(c.Name)})
             << "no temporary file left beside " << c.Name;
     }
+}
+#endif
+
+#ifndef _WIN32
+// Writes bytes over a file in place and puts its times back, so that nothing but its
+// bytes tells that it changed.
+void WriteOverKeepingTime(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+}
+
+// The right file written over after the list was made, with the left one's bytes: the
+// saves and a new list refuse it, instead of writing or listing bytes that are not those
+// the panes loaded (an empty listing, "相違はありません").
+TEST_F(DiffList, AFileWrittenOverAfterItsLoadIsNeitherSavedNorListed)
+{
+    const QByteArray left = PatternBytes(3000, 1);
+    QByteArray right = left;
+    right[1500] = static_cast<char>(right[1500] ^ 0x5A);
+    TDiffListForm* list = OpenList(left, right);
+    ASSERT_TRUE(WaitIdle(list));
+    ASSERT_EQ(list->Model->rowCount(), 1);
+    const QString path = FDir.filePath(QStringLiteral("f2.bin"));
+    WriteOverKeepingTime(path, left);
+    const QString changed = QStringLiteral("ファイル ") + IsolatedName(path) +
+                            QStringLiteral(" は読み込んだ後で変更されました。");
+
+    for (TButton* save : {list->SaveTextButton, list->SaveCsvButton, list->SaveOffsetsButton}) {
+        const QString name = save->text();
+        RecordedErrors().clear();
+        const QString target = FDir.filePath(QStringLiteral("saved"));
+        SaveVia(list, save, target);
+        EXPECT_FALSE(QFile::exists(target)) << name.toStdString();
+        EXPECT_EQ(list->Status->Caption().toStdString(),
+                  (changed + QStringLiteral("保存できませんでした。")).toStdString())
+            << name.toStdString();
+        EXPECT_TRUE(
+            RecordedErrors().join(u'\n').contains(QStringLiteral("は読み込んだ後で変更されました")))
+            << name.toStdString();
+    }
+
+    QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(list));
+    EXPECT_EQ(list->Model->rowCount(), 0);
+    EXPECT_EQ(list->Totals->Caption().toStdString(), "");
+    EXPECT_EQ(list->Status->Caption().toStdString(),
+              (changed + QStringLiteral("一覧を作れませんでした。")).toStdString());
 }
 #endif
 
