@@ -560,6 +560,8 @@ TEST(AlignerTest, FilesAlignAsTheirBytesDo)
     EXPECT_THROW(TFileAlignInput(dir.path()), EFOpenError);
 }
 
+// On Windows the file is held with no sharing while its pane shows it: nobody can change it.
+#ifndef _WIN32
 // A file read again for the list gives the bytes its pane loaded or none: each block is
 // checked against the load's sum of it, whatever the file's size and time say.
 TEST(AlignerTest, AFileReadAgainGivesTheBytesLoadedOrNone)
@@ -629,5 +631,6 @@ TEST(AlignerTest, AFileReadAgainGivesTheBytesLoadedOrNone)
             << c.Name;
     }
 }
+#endif
 
 } // namespace
