@@ -37,6 +37,7 @@ void TFileBytes::Loaded(const std::uint8_t* data, std::int64_t length)
 void TFileBytes::EndLoad()
 {
     FStateKnown = FStream->State(FState);
+    FStream->Share();
 }
 
 std::uint64_t TFileBytes::ExpectedSum(std::int64_t block) const

@@ -1,18 +1,27 @@
-// TFileStream: a stream over one file opened read-only and shared with nobody.
+// TFileStream: a stream over one file opened read-only, held by this stream alone while it
+// loads and open to others once it is shared.
 //
 // What the system does lives in a file a system (system/FileStreamPosix.cpp,
 // system/FileStreamWindows.cpp); a port provides the same in one of its own: the class
 // TSystemFile (the open file, a TFileReader that reads by position) and the members Open,
-// State, Write and SystemSize. FileStream.cpp, the rest, is the same everywhere.
+// Share, State, Write and SystemSize. FileStream.cpp, the rest, is the same everywhere.
 //
 // Contract:
 // - The constructor opens an existing file by its full path or raises EFOpenError
 //   "ファイル %s は開けません" with the name as given; on failure nothing stays open.
 // - Only regular files and block devices open. Folders, FIFOs, sockets and character
 //   devices are refused, and opening never blocks (a FIFO without a writer would).
-// - "Shared with nobody": on Windows the share mode is 0; on Linux an exclusive,
-//   non-blocking flock is taken, so a second open of the same file (from this or
-//   another process using the same lock) is refused while the first one holds it.
+// - Held alone until it is shared: meanwhile another load of the file (this program's, in
+//   this or another process) is refused. On Linux an exclusive, non-blocking flock stands
+//   for that, which other programs need not heed. On Windows the share mode is 0, which
+//   keeps every other opener out; a file that someone else already has open cannot be held
+//   so, and is opened shared with them when they let others read it (a second run of the
+//   program opening a file the window shows), and refused when they do not (a load of it
+//   that is still reading).
+// - Share, at the end of a load, opens the file to others for good: they may read it, and
+//   write, rename or delete it (the pane notices a change by the file's state). On Linux
+//   the flock is released; on Windows the file is opened anew by its handle, shared for
+//   reading, writing and deleting, and the handle that kept others out is closed.
 // - Read fills the request completely unless the file ends first, and raises
 //   EReadError "ファイル %s は読み込めません" when the system reports a failure: a
 //   failing disk must never look like a short file.
@@ -26,9 +35,10 @@
 //   thus never holds the caller, and the stream may be destroyed while it waits: the read
 //   owns the handle and the buffer it uses, and the file is closed when both the stream
 //   and every read that still uses it are gone.
-// - A stream opened with another stream as `heldBy` shares that stream's handle when both
-//   name the same file (however named), instead of being refused: the program may show
-//   one file in both panes while it holds it shared with nobody else.
+// - A stream opened with another stream as `heldBy` shares that stream's open file when
+//   both name the same file (however named), instead of opening it again: the program may
+//   show one file in both panes. Streams over one open file hold it together: alone until
+//   one of them shares it, open to others from then on.
 // - Every read is by position: the stream keeps its own position, so streams that share a
 //   handle never move each other, and ReadAt never moves the stream.
 // - Offsets and sizes are 64-bit. Not copyable; one thread at a time.
@@ -43,7 +53,7 @@
 #include <memory>
 #include <vector>
 
-// The one open mode the program uses: an existing file, read only, shared with nobody.
+// The one open mode the program uses: an existing file, read only, held alone until shared.
 inline constexpr std::uint16_t fmOpenReadExclusive = 0;
 
 // Seek origins, as the stream family numbers them.
@@ -104,6 +114,10 @@ public:
                         std::int64_t count, const TWaitHook& waiting) const;
     // The open file's state now; false when the system cannot say.
     bool State(TFileState& state) const;
+    // Opens the file to others from now on, for every stream that shares it (see the
+    // contract). On Windows a read that still uses the handle (one that hangs) keeps it:
+    // the file then stays held alone.
+    void Share();
 
     // What Read runs while it waits for bytes that did not come at once: false stops the
     // wait (EAbort). Without one, Read waits as long as the system does.

@@ -1,5 +1,5 @@
-// TFileStream's part on POSIX systems: the descriptor, held with a flock, and its reads by
-// position. The rest of the stream is the same on every system (FileStream.cpp).
+// TFileStream's part on POSIX systems: the descriptor, held with a flock until it is shared,
+// and its reads by position. The rest of the stream is the same on every system (FileStream.cpp).
 #ifndef _WIN32
 #include "FileStream.h"
 #include "NativeName.h"
@@ -23,6 +23,9 @@ public:
     TSystemFile(const TSystemFile&) = delete;
     TSystemFile& operator=(const TSystemFile&) = delete;
     int Handle() const noexcept { return FHandle; }
+    // The lock belongs to the open file, which every duplicate of the descriptor sees at
+    // once; a read running meanwhile does not mind.
+    void Share() { ::flock(FHandle, LOCK_UN); }
 
     // By position, never through the descriptor's own offset: a read that hangs in the
     // system holds the offset's lock, which would hang every seek on the descriptor (and
@@ -62,6 +65,14 @@ std::int64_t SizeOf(const TSystemFile& file)
     const off_t end = ::lseek(file.Handle(), 0, SEEK_END);
     return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
+
+// Whether `held` (a stream's open file, or nothing) is the file `st` describes.
+bool Holds(const std::shared_ptr<TSystemFile>& held, const struct stat& st)
+{
+    struct stat h {};
+    return held && ::fstat(held->Handle(), &h) == 0 && h.st_dev == st.st_dev &&
+           h.st_ino == st.st_ino;
+}
 } // namespace
 
 void TFileStream::Open(const TFileStream* heldBy)
@@ -85,15 +96,9 @@ void TFileStream::Open(const TFileStream* heldBy)
     if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode))) {
         fail();
     }
-    // Another holder of the lock means the file is in use: refuse, unless the holder is
-    // `heldBy`, whose open file (and lock) is then shared. A file system that cannot lock
-    // at all (some network mounts) is not a reason to refuse the file.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-        struct stat held {};
-        if (heldBy == nullptr || !heldBy->FFile || ::fstat(heldBy->FFile->Handle(), &held) != 0 ||
-            held.st_dev != st.st_dev || held.st_ino != st.st_ino) {
-            fail();
-        }
+    // The file `heldBy` has open is read through a duplicate of its descriptor: the same
+    // open file, whose lock, held or released, is the one both see.
+    if (heldBy != nullptr && Holds(heldBy->FFile, st)) {
         const int copy = ::fcntl(heldBy->FFile->Handle(), F_DUPFD_CLOEXEC, 0);
         if (copy < 0) {
             fail();
@@ -103,12 +108,23 @@ void TFileStream::Open(const TFileStream* heldBy)
         FReader = FFile;
         return;
     }
+    // Another holder of the lock is a load of the file (this program's, in this process or
+    // another): refuse. A file system that cannot lock at all (some network mounts) is not
+    // a reason to refuse the file.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        fail();
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         fail();
     }
     FFile = std::make_shared<TSystemFile>(fd);
     FReader = FFile;
+}
+
+void TFileStream::Share()
+{
+    FFile->Share();
 }
 
 bool TFileStream::State(TFileState& state) const

@@ -1,31 +1,41 @@
-// TFileStream's Windows part: the handle, opened with no sharing, and its reads by
-// position. The rest of the stream is the same on every system (FileStream.cpp).
+// TFileStream's Windows part: the handle, opened with no sharing until it is shared, and its
+// reads by position. The rest of the stream is the same on every system (FileStream.cpp).
 #ifdef _WIN32
 #include "FileStream.h"
 
-
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
-// The open file: its handle, which the stream and the reads that still use it share.
+// The open file: its handle, which the streams and the reads that still use it share.
+// Share replaces the handle, so a read takes it under the lock and counts itself as
+// running meanwhile; the handle is only replaced while no read runs.
 class TSystemFile final : public TFileReader
 {
 public:
-    explicit TSystemFile(HANDLE handle) : FHandle(handle) {}
+    TSystemFile(HANDLE handle, bool shared) : FHandle(handle), FShared(shared) {}
     ~TSystemFile() override { CloseHandle(FHandle); }
     TSystemFile(const TSystemFile&) = delete;
     TSystemFile& operator=(const TSystemFile&) = delete;
-    HANDLE Handle() const noexcept { return FHandle; }
+    HANDLE Handle() const
+    {
+        const std::lock_guard lock(FLock);
+        return FHandle;
+    }
+    void Share();
 
     // The handle is asynchronous (FILE_FLAG_OVERLAPPED): a synchronous one lets one call
     // at a time use the file, so a read that hangs would hang every other call on it,
     // even a look at its size. Each read says where it reads and waits for itself.
     std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
     {
+        const TRunning running(*this);
         OVERLAPPED at{};
         at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(pos) & 0xFFFFFFFF);
         at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(pos) >> 32);
@@ -35,9 +45,9 @@ public:
         }
         const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count, 1 << 30));
         DWORD got = 0;
-        BOOL ok = ReadFile(FHandle, buffer, want, nullptr, &at);
+        BOOL ok = ReadFile(running.Handle, buffer, want, nullptr, &at);
         if (ok || GetLastError() == ERROR_IO_PENDING) {
-            ok = GetOverlappedResult(FHandle, &at, &got, TRUE);
+            ok = GetOverlappedResult(running.Handle, &at, &got, TRUE);
         }
         const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
         CloseHandle(at.hEvent);
@@ -48,10 +58,42 @@ public:
     }
 
 private:
+    // A read that runs, with the handle it uses.
+    struct TRunning
+    {
+        explicit TRunning(TSystemFile& file) : File(file)
+        {
+            const std::lock_guard lock(File.FLock);
+            ++File.FReading;
+            Handle = File.FHandle;
+        }
+        ~TRunning()
+        {
+            {
+                const std::lock_guard lock(File.FLock);
+                --File.FReading;
+            }
+            File.FIdle.notify_all();
+        }
+        TRunning(const TRunning&) = delete;
+        TRunning& operator=(const TRunning&) = delete;
+        TSystemFile& File;
+        HANDLE Handle = nullptr;
+    };
+
+    mutable std::mutex FLock;
+    std::condition_variable FIdle; // the last running read ended
     HANDLE FHandle;
+    int FReading = 0;
+    bool FShared; // others may read, write and delete the file
 };
 
 namespace {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// How long Share waits for the reads that still run on the handle: one that comes back at
+// all does so in far less; one that does not keeps the file held.
+constexpr std::chrono::milliseconds kReadsEndWithin{200};
+
 std::int64_t SizeOf(const TSystemFile& file)
 {
     LARGE_INTEGER zero{};
@@ -79,42 +121,92 @@ bool StateOf(HANDLE h, TFileState& state)
     return true;
 }
 
-// The handle of `heldBy` again when it holds the file named `name`: the file is open
-// shared with nobody, so only a look at its attributes (which sharing does not
-// govern) can tell which file the name means.
-HANDLE SharedHandle(const QString& name, const TFileStream* heldBy, HANDLE held)
+bool SameFile(HANDLE a, HANDLE b)
 {
-    if (heldBy == nullptr || held == nullptr) {
-        return INVALID_HANDLE_VALUE;
+    TFileState x;
+    TFileState y;
+    return StateOf(a, x) && StateOf(b, y) && x.Device == y.Device && x.File == y.File;
+}
+
+// A new handle for reading the file that `from` has open, or INVALID_HANDLE_VALUE.
+HANDLE ReadHandle(HANDLE from, DWORD share)
+{
+    HANDLE h = ReOpenFile(from, GENERIC_READ, share, FILE_FLAG_OVERLAPPED);
+    if (h != INVALID_HANDLE_VALUE && !SameFile(h, from)) {
+        CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+    return h;
+}
+
+// Whether `name` means the file `held` has open: it may be open with no sharing, so only a
+// look at its attributes (which sharing does not govern) can tell.
+bool Holds(const std::shared_ptr<TSystemFile>& held, const QString& name)
+{
+    if (!held) {
+        return false;
     }
     HANDLE probe = CreateFileW(reinterpret_cast<LPCWSTR>(name.utf16()), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                               kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) {
-        return INVALID_HANDLE_VALUE;
+        return false;
     }
-    TFileState a;
-    TFileState b;
-    const bool same = StateOf(probe, a) && StateOf(held, b) && a.Device == b.Device &&
-                      a.File == b.File;
+    const bool same = SameFile(probe, held->Handle());
     CloseHandle(probe);
-    HANDLE copy = INVALID_HANDLE_VALUE;
-    if (same && !DuplicateHandle(GetCurrentProcess(), held, GetCurrentProcess(), &copy, 0, FALSE,
-                                 DUPLICATE_SAME_ACCESS)) {
-        copy = INVALID_HANDLE_VALUE;
-    }
-    return copy;
+    return same;
+}
+
+HANDLE OpenForReading(const QString& name, DWORD share)
+{
+    return CreateFileW(reinterpret_cast<LPCWSTR>(name.utf16()), GENERIC_READ, share, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
 }
 } // namespace
 
+void TSystemFile::Share()
+{
+    std::unique_lock lock(FLock);
+    if (FShared || !FIdle.wait_for(lock, kReadsEndWithin, [this] { return FReading == 0; })) {
+        return;
+    }
+    // While this handle is open nobody else may read the file, not even through another
+    // handle of this process, so it is closed before the shared one is opened: meanwhile a
+    // handle that reads no data keeps the file (and writers and deleters out), and the new
+    // one is opened through it, so it is the file loaded whatever its name means now.
+    HANDLE keep = ReOpenFile(FHandle, FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0);
+    if (keep == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    CloseHandle(FHandle);
+    HANDLE shared = ReadHandle(keep, kShareAll);
+    if (shared == INVALID_HANDLE_VALUE) {
+        // Someone came in meanwhile who keeps other readers out. No read of the file
+        // succeeds from now on, and the pane says the file changed as soon as it reads it
+        // again.
+        FHandle = keep;
+        return;
+    }
+    CloseHandle(keep);
+    FHandle = shared;
+    FShared = true;
+}
+
 void TFileStream::Open(const TFileStream* heldBy)
 {
-    HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(FFileName.utf16()), GENERIC_READ,
-                           0 /* shared with nobody */, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    HANDLE h = OpenForReading(FFileName, 0 /* held alone */);
+    bool shared = false;
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) {
-        h = SharedHandle(FFileName, heldBy,
-                         heldBy != nullptr && heldBy->FFile ? heldBy->FFile->Handle() : nullptr);
+        // The file `heldBy` has open is read through that very handle, held or shared as it
+        // is: Share replaces it for both at once, where a duplicate would keep it held.
+        if (heldBy != nullptr && Holds(heldBy->FFile, FFileName)) {
+            FFile = heldBy->FFile;
+            FReader = FFile;
+            return;
+        }
+        // Someone else has the file open: it cannot be held alone, and is shared with them,
+        // unless they keep others from reading it (a load of it that is still reading).
+        h = OpenForReading(FFileName, kShareAll);
+        shared = true;
     }
     if (h == INVALID_HANDLE_VALUE) {
         RaiseOpenError();
@@ -124,8 +216,13 @@ void TFileStream::Open(const TFileStream* heldBy)
         CloseHandle(h);
         RaiseOpenError();
     }
-    FFile = std::make_shared<TSystemFile>(h);
+    FFile = std::make_shared<TSystemFile>(h, shared);
     FReader = FFile;
+}
+
+void TFileStream::Share()
+{
+    FFile->Share();
 }
 
 bool TFileStream::State(TFileState& state) const

@@ -181,15 +181,14 @@ TEST(ReadInPlaceOrNot, TheSameFileOpensForAStreamThatHoldsIt)
     WriteFile(path, PatternBytes(100, 1));
     TPaneStore left;
     LoadInto(left, path, 4096);
-    EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError)
-        << "still shared with nobody else";
+    EXPECT_NO_THROW(TBufFileStream(path, fmOpenReadExclusive, 16)) << "open to others once loaded";
     TPaneStore right;
     LoadInto(right, path, 4096, &left.File()->Stream());
     ExpectSameText(left, right);
     const QString line = left.Line(6);
     left.Clear();
     EXPECT_EQ(right.Line(6), line) << "the right pane keeps the file open alone";
-    EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError);
+    EXPECT_NO_THROW(TBufFileStream(path, fmOpenReadExclusive, 16));
 }
 
 } // namespace

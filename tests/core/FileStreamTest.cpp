@@ -1,6 +1,7 @@
 // The stream's own rules. What it refuses, the program says in its error box: those cases
 // are the table of load failures (tests/ui/HostileFilesTest.cpp), which checks the
 // stream's message and that a refusal leaves nothing open.
+#include "AlignFileInput.h"
 #include "BufStream.h"
 #include "Exception.h"
 #include "TestFiles.h"
@@ -36,6 +37,25 @@ TEST(FileStream, ReleasingTheStreamReleasesTheFile)
     TBufFileStream again(path, fmOpenReadExclusive, 16);
     char buf[16];
     EXPECT_EQ(again.Read(buf, 16), 16);
+}
+
+// A stream holds its file alone until it is shared. Streams opened over it (the other
+// pane's, the list of differences') share its open file as it is, so that once it is
+// shared none of them keeps another load out, and that load holds the file in turn.
+TEST(FileStream, HeldAloneUntilShared)
+{
+    QTemporaryDir dir;
+    const QString path = Regular(dir);
+    TBufFileStream pane(path, fmOpenReadExclusive, 16);
+    EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError);
+    pane.Share();
+    TBufFileStream other(path, fmOpenReadExclusive, 16, &pane);
+    TFileAlignInput list(path, &pane);
+    TBufFileStream load(path, fmOpenReadExclusive, 16);
+    EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError);
+    char buf[100];
+    EXPECT_EQ(other.Read(buf, 100), 100);
+    EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
 }
 
 TEST(FileStream, ALinkToARegularFileOpens)

@@ -1,5 +1,6 @@
 // What the file stream does where Windows differs from Linux: the share mode that keeps
-// every other opener out, both slashes, device and pipe names, the read-only attribute.
+// every other opener out until the stream shares the file, both slashes, device and pipe
+// names, the read-only attribute.
 #ifdef _WIN32
 
 #include "BufStream.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -61,10 +63,11 @@ std::shared_ptr<void> Hold(HANDLE h)
     });
 }
 
-// The stream shares the file with nobody: while it is open no one else may open the file
-// at all, by whatever spelling of its name, and a file someone else already has open,
-// even only for reading, is refused. Once released, it opens again.
-TEST(WindowsFileStream, SharesTheFileWithNobody)
+// Until it is shared, the stream holds its file alone: nobody else may open it at all, by
+// whatever spelling of its name. A file someone else has open cannot be held alone: it is
+// shared with them when they let others read it, and refused when they do not (another
+// load still reading it). Once released, it opens again.
+TEST(WindowsFileStream, HoldsTheFileAloneUntilShared)
 {
     QTemporaryDir dir;
     const QString path = Regular(dir);
@@ -77,15 +80,53 @@ TEST(WindowsFileStream, SharesTheFileWithNobody)
         EXPECT_FALSE(reader.open(QIODevice::ReadOnly)) << "another reader got in";
     }
     {
-        const auto reader = Hold(CreateFileW(
-            Wide(native), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const auto reader = Hold(CreateFileW(Wide(native), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        TBufFileStream shared(path, fmOpenReadExclusive, 16);
+        char buf[100];
+        EXPECT_EQ(shared.Read(buf, 100), 100);
+        EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
+    }
+    {
+        const auto keeper = Hold(CreateFileW(Wide(native), GENERIC_READ, 0, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         ExpectRefused(path);
     }
     TBufFileStream again(native, fmOpenReadExclusive, 16);
     char buf[100];
     EXPECT_EQ(again.Read(buf, 100), 100);
     EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
+}
+
+// Once shared, the file is open to others as the window shows it: another load, a reader,
+// a writer, a rename and a deletion all get in, and the stream still reads the file it
+// loaded.
+TEST(WindowsFileStream, OnceSharedOthersReadWriteRenameAndDelete)
+{
+    QTemporaryDir dir;
+    const QString path = Regular(dir);
+    const QString native = QDir::toNativeSeparators(path);
+    TBufFileStream stream(path, fmOpenReadExclusive, 16);
+    char buf[100];
+    ASSERT_EQ(stream.Read(buf, 100), 100);
+    stream.Share();
+
+    EXPECT_NO_THROW(TBufFileStream(path, fmOpenReadExclusive, 16)) << "another load";
+    QFile reader(path);
+    EXPECT_TRUE(reader.open(QIODevice::ReadOnly)) << "a reader";
+    reader.close();
+    const QByteArray other = PatternBytes(100, 2);
+    QFile writer(path);
+    EXPECT_TRUE(writer.open(QIODevice::ReadWrite)) << "a writer";
+    EXPECT_EQ(writer.write(other), other.size());
+    writer.close();
+
+    auto bytes = std::make_shared_for_overwrite<std::uint8_t[]>(100);
+    EXPECT_EQ(stream.ReadAt(0, bytes, 100, std::chrono::seconds(30)), 100);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(bytes.get()), 100), other);
+    const QString moved = QDir::toNativeSeparators(dir.filePath(QStringLiteral("moved.bin")));
+    EXPECT_TRUE(MoveFileW(Wide(native), Wide(moved))) << GetLastError();
+    EXPECT_TRUE(DeleteFileW(Wide(moved))) << GetLastError();
 }
 
 struct TWindowsRefusal : TNamedCase

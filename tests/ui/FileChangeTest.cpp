@@ -27,8 +27,7 @@ TEST_F(FileChange, OneFileOnBothSidesLoadsAndAgrees)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 }
 
-// On Windows the file is held with no sharing while its pane shows it: nobody can change it.
-#ifndef _WIN32
+// A shown file is open to others, who may change it.
 // Runs the event loop until the question box is asked, 30 s at most.
 bool WaitForQuestion()
 {
@@ -85,6 +84,5 @@ TEST_F(FileChange, AnsweringYesLoadsTheFileAgainAndCompares)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
     EXPECT_EQ(Form1->RichEdit2->Store().Line(187).left(6), QStringLiteral("32 33 ")) << "the new bytes";
 }
-#endif
 
 } // namespace
