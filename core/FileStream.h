@@ -61,15 +61,30 @@ inline constexpr std::uint16_t soFromBeginning = 0;
 inline constexpr std::uint16_t soFromCurrent = 1;
 inline constexpr std::uint16_t soFromEnd = 2;
 
-// What the system says of an open file: which file it is, how long and when it was last
-// written. Two states differ when the file was written, truncated or grown.
+// What the system says of an open file: which file it is, how long, when it was last
+// written and when its status last changed. The system sets the last one on every change
+// of the file, one of its times included, so a file overwritten with other bytes of the
+// same size and given back its modification time still shows the change there.
 struct TFileState
 {
     std::uint64_t Device = 0;
     std::uint64_t File = 0;
     std::int64_t Size = 0;
-    std::int64_t Modified = 0; // in the system's own unit
-    friend bool operator==(const TFileState&, const TFileState&) = default;
+    std::int64_t Modified = 0;      // in the system's own unit
+    std::int64_t StatusChanged = 0; // in the system's own unit
+    std::uint64_t Links = 0;        // the names the file has
+
+    // Whether nothing says that the file's bytes changed from one state to the other: the
+    // same file, size and modification time, and the same status-change time unless the
+    // number of its names changed too. A rename over the file or its deletion moves that
+    // time and leaves the bytes an open handle reads as they were; a rename of the file
+    // itself or a change of its permissions moves it too, and counts as a change.
+    friend bool operator==(const TFileState& a, const TFileState& b)
+    {
+        return a.Device == b.Device && a.File == b.File && a.Size == b.Size &&
+               a.Modified == b.Modified &&
+               (a.StatusChanged == b.StatusChanged || a.Links != b.Links);
+    }
 };
 
 class TSystemFile;

@@ -66,6 +66,11 @@ std::int64_t SizeOf(const TSystemFile& file)
     return end < 0 ? -1 : static_cast<std::int64_t>(end);
 }
 
+std::int64_t Nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Whether `held` (a stream's open file, or nothing) is the file `st` describes.
 bool Holds(const std::shared_ptr<TSystemFile>& held, const struct stat& st)
 {
@@ -136,7 +141,11 @@ bool TFileStream::State(TFileState& state) const
     state.Device = static_cast<std::uint64_t>(st.st_dev);
     state.File = static_cast<std::uint64_t>(st.st_ino);
     state.Size = static_cast<std::int64_t>(st.st_size);
-    state.Modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    state.Modified = Nanoseconds(st.st_mtim);
+    // Nobody can set it back: the system sets it to now on every change of the file,
+    // a change of the modification time included.
+    state.StatusChanged = Nanoseconds(st.st_ctim);
+    state.Links = static_cast<std::uint64_t>(st.st_nlink);
     return true;
 }
 

@@ -105,19 +105,27 @@ std::int64_t SizeOf(const TSystemFile& file)
     return end.QuadPart;
 }
 
+std::int64_t Ticks(const FILETIME& t)
+{
+    return static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+}
+
 bool StateOf(HANDLE h, TFileState& state)
 {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) {
+    FILE_BASIC_INFO times;
+    if (!GetFileInformationByHandle(h, &info) ||
+        !GetFileInformationByHandleEx(h, FileBasicInfo, &times, sizeof times)) {
         return false;
     }
     state.Device = info.dwVolumeSerialNumber;
     state.File = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     state.Size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) |
                                            info.nFileSizeLow);
-    state.Modified = static_cast<std::int64_t>(
-        (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
-        info.ftLastWriteTime.dwLowDateTime);
+    state.Modified = Ticks(info.ftLastWriteTime);
+    // Set by the system on every change of the file, one of its times included.
+    state.StatusChanged = times.ChangeTime.QuadPart;
+    state.Links = info.nNumberOfLinks;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // What the file stream does where Windows differs from Linux: the share mode that keeps
-// every other opener out until the stream shares the file, both slashes, device and pipe
-// names, the read-only attribute.
+// every other opener out until the stream shares the file, the change time that tells a
+// change whose modification time was put back, both slashes, device and pipe names, the
+// read-only attribute.
 #ifdef _WIN32
 
 #include "BufStream.h"
@@ -98,9 +99,26 @@ TEST(WindowsFileStream, HoldsTheFileAloneUntilShared)
     EXPECT_EQ(QByteArray(buf, 100), PatternBytes(100));
 }
 
+// Overwrites the file, then gives it back its modification time, through a handle of
+// another opener.
+void RewriteWithItsTimePutBack(const QString& native, const QByteArray& bytes)
+{
+    const auto writer =
+        Hold(CreateFileW(Wide(native), GENERIC_WRITE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILETIME written{};
+    ASSERT_TRUE(GetFileTime(writer.get(), nullptr, nullptr, &written));
+    DWORD done = 0;
+    ASSERT_TRUE(WriteFile(writer.get(), bytes.constData(), static_cast<DWORD>(bytes.size()), &done,
+                          nullptr));
+    ASSERT_EQ(done, static_cast<DWORD>(bytes.size()));
+    ASSERT_TRUE(SetFileTime(writer.get(), nullptr, nullptr, &written));
+}
+
 // Once shared, the file is open to others as the window shows it: another load, a reader,
-// a writer, a rename and a deletion all get in, and the stream still reads the file it
-// loaded.
+// a writer, a rename and a deletion all get in, the stream still reads the file it loaded,
+// and its state tells the change even with the modification time put back.
 TEST(WindowsFileStream, OnceSharedOthersReadWriteRenameAndDelete)
 {
     QTemporaryDir dir;
@@ -109,6 +127,8 @@ TEST(WindowsFileStream, OnceSharedOthersReadWriteRenameAndDelete)
     TBufFileStream stream(path, fmOpenReadExclusive, 16);
     char buf[100];
     ASSERT_EQ(stream.Read(buf, 100), 100);
+    TFileState loaded;
+    ASSERT_TRUE(stream.State(loaded));
     stream.Share();
 
     EXPECT_NO_THROW(TBufFileStream(path, fmOpenReadExclusive, 16)) << "another load";
@@ -116,10 +136,11 @@ TEST(WindowsFileStream, OnceSharedOthersReadWriteRenameAndDelete)
     EXPECT_TRUE(reader.open(QIODevice::ReadOnly)) << "a reader";
     reader.close();
     const QByteArray other = PatternBytes(100, 2);
-    QFile writer(path);
-    EXPECT_TRUE(writer.open(QIODevice::ReadWrite)) << "a writer";
-    EXPECT_EQ(writer.write(other), other.size());
-    writer.close();
+    RewriteWithItsTimePutBack(native, other);
+    TFileState now;
+    ASSERT_TRUE(stream.State(now));
+    EXPECT_EQ(now.Modified, loaded.Modified) << "the time was put back";
+    EXPECT_NE(now, loaded) << "the change time tells";
 
     auto bytes = std::make_shared_for_overwrite<std::uint8_t[]>(100);
     EXPECT_EQ(stream.ReadAt(0, bytes, 100, std::chrono::seconds(30)), 100);

@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DumpFormat.h"
 #include "FormsFixture.h"
+#include "NamedCase.h"
 #include "QtTestMain.h"
 #include "QuestionBox.h"
 #include "RichEdit.h"
@@ -11,6 +12,13 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <functional>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -27,7 +35,6 @@ TEST_F(FileChange, OneFileOnBothSidesLoadsAndAgrees)
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
 }
 
-// A shown file is open to others, who may change it.
 // Runs the event loop until the question box is asked, 30 s at most.
 bool WaitForQuestion()
 {
@@ -46,14 +53,39 @@ void WriteInPlace(const QString& path, qint64 at, const QByteArray& bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-TEST_F(FileChange, WrittenAfterItsLoadIsLoggedAskedAndShownAsMarks)
+#ifndef _WIN32
+// Other bytes of the same size over the whole file, and then its modification time put
+// back as it was, to the nanosecond: the size, the time and the identity all read as
+// before.
+void RewriteWithItsTimePutBack(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    WriteInPlace(path, 0, PatternBytes(before.st_size, 2));
+    const timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, native.constData(), times, 0), 0);
+}
+#endif
+
+struct TChange : TNamedCase
+{
+    std::function<void(const QString& path)> Make;
+    std::int64_t Line; // a dump line whose bytes the change replaced
+};
+
+class FileChanges : public FormsFixture, public testing::WithParamInterface<TChange>
+{
+};
+
+TEST_P(FileChanges, AreLoggedAskedAndShownAsMarks)
 {
     const QByteArray bytes = PatternBytes(3000, 1);
     const QString path = MakeFile(QStringLiteral("changes.bin"), bytes);
     Application->Guard([&] { Form1->FileOpen(path, 1); });
     Load(2, bytes);
     RecordedQuestions().clear();
-    WriteInPlace(path, 100, "changed");
+    GetParam().Make(path);
 
     ASSERT_TRUE(WaitForQuestion()) << "no question within 30 s";
     EXPECT_EQ(RecordedQuestions(),
@@ -61,9 +93,24 @@ TEST_F(FileChange, WrittenAfterItsLoadIsLoggedAskedAndShownAsMarks)
                           QStringLiteral(" は読み込んだ後で変更されました。読み込み直しますか？")});
     EXPECT_EQ(LogMessages().last(),
               QStringLiteral("ファイル") + path + QStringLiteral("は読み込んだ後で変更されました。"));
-    EXPECT_EQ(Form1->RichEdit1->Store().Line(6), UnreadableDumpText())
+    EXPECT_EQ(Form1->RichEdit1->Store().Line(GetParam().Line), UnreadableDumpText())
         << "never the new bytes as if they were those loaded";
 }
+
+std::vector<TChange> Changes()
+{
+    std::vector<TChange> changes = {
+        {{"WrittenInPlace"}, [](const QString& path) { WriteInPlace(path, 100, "changed"); }, 6},
+    };
+#ifndef _WIN32
+    // Windows's watch of a file wakes the window only when the file's modification time
+    // differs from the one it saw last, so there it may never look at all.
+    changes.push_back({{"RewrittenWithItsTimePutBack"}, RewriteWithItsTimePutBack, 0});
+#endif
+    return changes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FileChanges, testing::ValuesIn(Changes()), TParamName());
 
 TEST_F(FileChange, AnsweringYesLoadsTheFileAgainAndCompares)
 {
