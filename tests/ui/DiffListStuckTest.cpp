@@ -169,8 +169,14 @@ TEST_F(DiffListStuck, TheProgramEndsWhileTheListWaitsForAHungRead)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     const QString other = MakeFile(QStringLiteral("other.bin"), OtherBytes());
-    TChild program(QStringLiteral(DIFF_LIST_EXIT_CHILD), {StuckPath(), other},
-                   QProcessEnvironment::systemEnvironment());
+    // A leak check at the end (a sanitizer build's) stops every thread to read its memory,
+    // and a thread in the system's uninterruptible wait for the file system never stops:
+    // the check would hang the very end it checks, so the program ends without it here.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":detect_leaks=0"));
+    TChild program(QStringLiteral(DIFF_LIST_EXIT_CHILD), {StuckPath(), other}, environment);
     QByteArray output;
     ASSERT_TRUE(WaitForOutput(*program, output, "loaded\n", 30000)) << output.toStdString();
     ::kill(static_cast<pid_t>(FFs->Server()), SIGUSR1);
