@@ -2,6 +2,8 @@
 
 #include "DiffIndex.h"
 #include "DumpFormat.h"
+#include "FileBytes.h"
+#include "LoadComparison.h"
 #include "PaneStore.h"
 
 #include <algorithm>
@@ -75,7 +77,14 @@ std::int64_t TDumpComparer::Run(std::int64_t most)
     const std::int64_t last = FLeft.Count() - 1;
     std::int64_t done = 0;
     if (FLine <= last) {
-        done = UnreadableLines(FLine);
+        if (most > 1) {
+            done = KnownAgreeing(FLine, std::min(most, last - FLine));
+        }
+        if (done > 0) {
+            AgreeingLines(FLine, done);
+        } else {
+            done = UnreadableLines(FLine);
+        }
         if (done == 0 && most > 1) {
             done = AgreeingRun(FLine, std::min(most, last - FLine));
             if (done > 0) {
@@ -219,4 +228,18 @@ std::int64_t TDumpComparer::AgreeingRun(std::int64_t i, std::int64_t most) const
         return done + k;
     }
     return done;
+}
+
+// How many lines from i on, at most `most`, the load found to agree, untouched full dump
+// lines of the loaded files in both panes. Only where the right pane's line i starts at
+// its dump position, as for AgreeingRun.
+std::int64_t TDumpComparer::KnownAgreeing(std::int64_t i, std::int64_t most) const
+{
+    if (FKnown == nullptr || most <= 0 ||
+        FRight.PositionOfRowColumn({i, 0}) != kDumpLineStride * i ||
+        !FKnown->About(FLeft.File().get(), FRight.File().get())) {
+        return 0;
+    }
+    const std::int64_t lines = std::min(FLeft.FileLineRun(i, most), FRight.FileLineRun(i, most));
+    return std::min(lines, FKnown->AgreeingFrom(kDumpBytesPerLine * i) / kDumpBytesPerLine);
 }

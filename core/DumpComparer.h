@@ -5,12 +5,12 @@
 // the right has none) as text; untouched dump lines by their bytes, which gives the same
 // answer. A dump line whose bytes its file can no longer give as loaded (it shows "??")
 // never agrees with anything: it differs, its cells are red, and Unreadable says where, so
-// that two unreadable lines are never taken for equal ones. Lines that agree are coloured blue over their 48 characters and logged as
-// agreeing; a line that differs is logged, recorded in the difference index, and each of
-// its 16 cells in the right pane coloured red where the cells' texts differ and blue where
-// they agree. Colours go where the characters 50*i and 50*i + 3*j of the right pane are,
-// as if every line before were a full dump line: where that is row i of 48 characters,
-// as one cell mask; elsewhere through the pane's character positions. Runs of agreeing
+// that two unreadable lines are never taken for equal ones. Lines that agree are coloured blue over
+// their 48 characters and logged as agreeing; a line that differs is logged, recorded in the
+// difference index, and each of its 16 cells in the right pane coloured red where the cells' texts
+// differ and blue where they agree. Colours go where the characters 50*i and 50*i + 3*j of the
+// right pane are, as if every line before were a full dump line: where that is row i of 48
+// characters, as one cell mask; elsewhere through the pane's character positions. Runs of agreeing
 // untouched dump lines are compared by memcmp and coloured and logged as one run.
 //
 // The left pane's line count is read anew before every line. The last line of the left
@@ -27,6 +27,7 @@
 #include <functional>
 
 class TDiffIndex;
+class TLoadComparison;
 class TPaneStore;
 
 class TDumpComparer
@@ -39,6 +40,11 @@ public:
     // `count` lines from `line` on differ because a side's file could not give their
     // bytes (after their Log entries); `sides` has bit 1 for the left, bit 2 for the right.
     std::function<void(std::int64_t line, std::int64_t count, int sides)> Unreadable;
+
+    // What the load of one of the two files found as it read it (TLoadComparison): lines
+    // it knows to agree, untouched in both panes, are taken as a run without being read
+    // again. Nothing is taken from it when it is about other files or one has changed.
+    void SetKnown(const TLoadComparison* known) noexcept { FKnown = known; }
 
     // Compares up to `most` lines (at least one while any is left; a run of unreadable
     // lines, up to a block of the file, is taken whole); returns how many.
@@ -61,11 +67,13 @@ private:
     void ColourCells(std::int64_t i, TCellMask cells);
     void AgreeingLines(std::int64_t i, std::int64_t count);
     std::int64_t AgreeingRun(std::int64_t i, std::int64_t most) const;
+    std::int64_t KnownAgreeing(std::int64_t i, std::int64_t most) const;
     void Colour(std::int64_t start, std::int64_t length, TColor colour);
 
     const TPaneStore& FLeft;
     TPaneStore& FRight;
     TDiffIndex& FIndex;
+    const TLoadComparison* FKnown = nullptr;
     std::int64_t FLine = 0;
     bool FMatch = true;
     bool FEnded = false;

@@ -3,18 +3,27 @@
 #include "BufStream.h"
 #include "DumpFormat.h"
 #include "FileBytes.h"
+#include "LoadComparison.h"
 #include "PaneStore.h"
 
 #include <algorithm>
 #include <cstring>
 
-TDumpLoader::TDumpLoader(std::unique_ptr<TBufFileStream> stream, TPaneStore& store)
+TDumpLoader::TDumpLoader(std::unique_ptr<TBufFileStream> stream, TPaneStore& store,
+                         TLoadComparison* compare, std::shared_ptr<TFileBytes> other)
     : FStream(stream.get()), FStore(store)
 {
     if (stream->Size() > 0) {
         FFile = std::make_shared<TFileBytes>(std::move(stream));
         FStore.SetFile(FFile);
+        if (compare != nullptr) {
+            FCompare = compare;
+            FCompare->Start(FFile, std::move(other));
+        }
     } else {
+        if (compare != nullptr) {
+            compare->Clear();
+        }
         FOwned = std::move(stream);
     }
 }
@@ -26,12 +35,25 @@ void TDumpLoader::Finish()
     if (FFile) {
         FFile->EndLoad();
     }
+    if (FCompare != nullptr) {
+        FCompare->Finish();
+        FCompare = nullptr;
+    }
     FOwned.reset();
 }
 
 bool TDumpLoader::Run(std::int64_t most, std::int64_t& lines)
 {
     return most <= 1 ? OneLine(lines) : Lines(most, lines);
+}
+
+void TDumpLoader::Loaded(const std::uint8_t* data, std::int64_t n)
+{
+    const std::int64_t pos = FFile->Size();
+    FFile->Loaded(data, n);
+    if (FCompare != nullptr) {
+        FCompare->Loaded(pos, data, n);
+    }
 }
 
 // One read of up to 16 bytes, one line; true at the end of the dump.
@@ -50,7 +72,7 @@ bool TDumpLoader::OneLine(std::int64_t& lines)
 bool TDumpLoader::LastLine(const std::uint8_t* bytes, std::int32_t n, std::int32_t counted)
 {
     if (FFile) {
-        FFile->Loaded(bytes + counted, n - counted);
+        Loaded(bytes + counted, n - counted);
         if (n == kDumpBytesPerLine) {
             FStore.AddFileDumps(1);
             return false;
@@ -75,7 +97,7 @@ bool TDumpLoader::Lines(std::int64_t most, std::int64_t& lines)
     std::int32_t n = 0;
     if (FFile) {
         n = FStream->ReadView(at, static_cast<std::int32_t>(room * kDumpBytesPerLine));
-        FFile->Loaded(at, n);
+        Loaded(at, n);
         FRead += n;
         FStore.AddFileDumps(n / kDumpBytesPerLine);
     } else {

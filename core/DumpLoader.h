@@ -20,6 +20,7 @@
 
 class TBufFileStream;
 class TFileBytes;
+class TLoadComparison;
 class TPaneStore;
 
 class TDumpLoader
@@ -30,7 +31,10 @@ public:
     static constexpr std::int32_t kBufferBytes = kBufferKB * 1024;
 
     // Takes the open stream (of kBufferKB) and the side's pane, which the caller cleared.
-    TDumpLoader(std::unique_ptr<TBufFileStream> stream, TPaneStore& store);
+    // With `compare`, a file read in place is compared with `other` (the other pane's
+    // file, or none) as it is read (TLoadComparison); the caller keeps it until Finish.
+    TDumpLoader(std::unique_ptr<TBufFileStream> stream, TPaneStore& store,
+                TLoadComparison* compare = nullptr, std::shared_ptr<TFileBytes> other = nullptr);
     ~TDumpLoader();
     TDumpLoader(const TDumpLoader&) = delete;
     TDumpLoader& operator=(const TDumpLoader&) = delete;
@@ -50,10 +54,13 @@ private:
     bool OneLine(std::int64_t& lines);
     bool Lines(std::int64_t most, std::int64_t& lines);
     bool LastLine(const std::uint8_t* bytes, std::int32_t n, std::int32_t counted);
+    // The file read these bytes next: its block sums, and the comparison while they are hot.
+    void Loaded(const std::uint8_t* data, std::int64_t n);
 
     std::unique_ptr<TBufFileStream> FOwned; // a stream copied into memory
     std::shared_ptr<TFileBytes> FFile;      // a file read in place
     TBufFileStream* FStream;
     TPaneStore& FStore;
+    TLoadComparison* FCompare = nullptr;
     std::int64_t FRead = 0; // bytes taken from the stream
 };

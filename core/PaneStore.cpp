@@ -293,6 +293,11 @@ const std::uint8_t* TPaneStore::DumpBytes(std::int64_t i, std::int64_t& lines) c
     return FImpl->Text.DumpBytes(i, lines);
 }
 
+std::int64_t TPaneStore::FileLineRun(std::int64_t i, std::int64_t most) const
+{
+    return FImpl->Text.FileLineRun(i, most);
+}
+
 std::int64_t TPaneStore::UnreadableRun(std::int64_t i) const
 {
     return FImpl->Text.UnreadableRun(i);
@@ -422,8 +427,7 @@ std::unique_ptr<TRowCut> TPaneStore::SwapRows(std::int64_t first, std::int64_t c
     if (in == nullptr || count <= 0 || first < 0 || first + count > RowCount()) {
         return nullptr;
     }
-    TPaneText::TRows textOut =
-        FImpl->Text.SwapRows(first, first + count - 1, std::move(in->FText));
+    TPaneText::TRows textOut = FImpl->Text.SwapRows(first, first + count - 1, std::move(in->FText));
     TLineColours::TRows coloursOut = FImpl->Colours.SwapRows(first, count, std::move(in->FColours));
     Touch();
     return std::make_unique<TCut>(std::move(textOut), std::move(coloursOut));

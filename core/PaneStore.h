@@ -104,6 +104,9 @@ public:
     // The same, and in `lines` how many untouched full dump lines from i on lie one
     // after the other in memory, 16 bytes each (0 with nullptr).
     const std::uint8_t* DumpBytes(std::int64_t i, std::int64_t& lines) const;
+    // How many lines from i on, `most` at most, are the file's own untouched dump lines in
+    // their places (line k is bytes 16*k to 16*k + 15 of the file), without reading them.
+    std::int64_t FileLineRun(std::int64_t i, std::int64_t most) const;
     // How many dump lines from i on show "??": bytes that the file cannot give as loaded
     // (it changed, or a read failed). 0 when line i is readable or is no dump line.
     std::int64_t UnreadableRun(std::int64_t i) const;

@@ -20,7 +20,6 @@ std::int64_t LineChars(const QString& s)
 }
 } // namespace
 
-
 TPaneText::TPaneText() = default;
 TPaneText::~TPaneText() = default;
 
@@ -211,6 +210,22 @@ const std::uint8_t* TPaneText::DumpBytes(std::int64_t line, std::int64_t& lines)
     return bytes;
 }
 
+std::int64_t TPaneText::FileLineRun(std::int64_t line, std::int64_t most) const
+{
+    if (!FFile || line < 0 || line >= FLineCount || most <= 0) {
+        return 0;
+    }
+    std::int64_t end = line;
+    for (std::size_t k = SegmentOfLine(line); k < FSegments.size() && end - line < most; ++k) {
+        const TSegment& seg = FSegments[k];
+        if (!seg.IsDump() || seg.PoolFirst != seg.FirstLine) {
+            break;
+        }
+        end = seg.FirstLine + seg.Lines;
+    }
+    return std::min(end - line, most);
+}
+
 std::int64_t TPaneText::UnreadableRun(std::int64_t line) const
 {
     if (!FFile || line < 0 || line >= FLineCount) {
@@ -289,8 +304,7 @@ void TPaneText::Clear()
 
 std::int64_t TPaneText::MemoryUsage() const
 {
-    return FPool.MemoryUsage() + SegmentsMemory(FSegments) + FTail.capacity() * 2 +
-           kStringOverhead;
+    return FPool.MemoryUsage() + SegmentsMemory(FSegments) + FTail.capacity() * 2 + kStringOverhead;
 }
 
 std::int64_t TPaneText::SegmentsMemory(const std::vector<TSegment>& segments)
@@ -353,9 +367,9 @@ std::vector<TPaneText::TSegment> TPaneText::ReplaceLines(std::int64_t first, std
     const std::size_t from = Split(first);
     const std::size_t to = Split(end);
     const auto at = FSegments.begin() + static_cast<std::ptrdiff_t>(from);
-    std::vector<TSegment> removed(std::make_move_iterator(at),
-                                  std::make_move_iterator(FSegments.begin() +
-                                                          static_cast<std::ptrdiff_t>(to)));
+    std::vector<TSegment> removed(
+        std::make_move_iterator(at),
+        std::make_move_iterator(FSegments.begin() + static_cast<std::ptrdiff_t>(to)));
     FSegments.erase(at, FSegments.begin() + static_cast<std::ptrdiff_t>(to));
     FSegments.insert(FSegments.begin() + static_cast<std::ptrdiff_t>(from),
                      std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));

@@ -28,7 +28,6 @@
 #include <memory>
 #include <vector>
 
-
 class TPaneText
 {
     struct TSegment
@@ -102,6 +101,10 @@ public:
     // DumpBytes, and in `lines` how many untouched dump lines from `line` on lie one
     // after the other in memory (16 bytes each), 0 with nullptr.
     const std::uint8_t* DumpBytes(std::int64_t line, std::int64_t& lines) const;
+    // How many lines from `line` on, `most` at most, are the file's own untouched dump
+    // lines in their places (line k of the text is line k of the file's dump), read or
+    // not: 0 without a file.
+    std::int64_t FileLineRun(std::int64_t line, std::int64_t most) const;
     // How many dump lines from `line` on the file cannot give as loaded (they show "??"):
     // 0 when `line` is readable, or is no dump line.
     std::int64_t UnreadableRun(std::int64_t line) const;

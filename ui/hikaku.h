@@ -9,6 +9,7 @@
 
 #include "DiffIndex.h"
 #include "Form.h"
+#include "LoadComparison.h"
 #include "LogStore.h"
 
 #include <QString>
@@ -121,6 +122,9 @@ public:
     // The lines of the right pane that the last comparison found different. A new
     // comparison starts it afresh; the reset and every load clear it.
     TDiffIndex DiffIndex;
+    // What the last load found by comparing its file with the other pane's as it read
+    // it: the comparison after it takes the blocks known to agree without reading them.
+    TLoadComparison LoadComparison;
     // Jumps, the panes in step, scroll-bar marks, cell tooltips, context menus.
     TDiffNavigator* Navigator() const { return FNavigator.get(); }
 

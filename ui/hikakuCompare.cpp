@@ -150,6 +150,14 @@ void TForm1::N4Click(QObject* /*sender*/)
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), DiffIndex);
+    // What a load found of the two files holds only while both are as loaded: a file
+    // written since is read again, block by block, and checked against its sums.
+    for (TRichEdit* pane : {RichEdit1, RichEdit2}) {
+        if (const std::shared_ptr<TFileBytes>& file = pane->Store().File()) {
+            file->Recheck();
+        }
+    }
+    compare.SetKnown(&LoadComparison);
     compare.Log = [this](TLogKind kind, std::int64_t line, std::int64_t count) {
         LogMake(kind, line, count);
     };

@@ -62,10 +62,10 @@ TProgressBar& PrepareLoadDialog(std::int64_t size)
 
 // Reads the stream into the pane in steps between pumps, the bar counting the bytes,
 // until the file ends (true) or the dialog's stop (false). `bytesRead` is what was read.
-bool LoadInSteps(std::unique_ptr<TBufFileStream> stream, TPaneStore& pane, TProgressBar& bar,
-                 std::int64_t& bytesRead)
+bool LoadInSteps(std::unique_ptr<TBufFileStream> stream, TPaneStore& pane, const TPaneStore& other,
+                 TLoadComparison& compare, TProgressBar& bar, std::int64_t& bytesRead)
 {
-    TDumpLoader load(std::move(stream), pane);
+    TDumpLoader load(std::move(stream), pane, &compare, other.File());
     bool ranToEnd = false;
     try {
         ranToEnd = RunInSteps(Form2, [&] {
@@ -96,7 +96,7 @@ bool LoadInSteps(std::unique_ptr<TBufFileStream> stream, TPaneStore& pane, TProg
 // it ran to its end. A stop, even while a read waited, keeps the lines read so far; a
 // failure is kept in `error`, for after the load is logged.
 bool LoadUnderDialog(TForm1& form, std::unique_ptr<TBufFileStream> stream, TPaneStore& pane,
-                     int panel, std::exception_ptr& error)
+                     const TPaneStore& other, int panel, std::exception_ptr& error)
 {
     const std::int64_t size = stream->Size();
     TProgressBar& bar = PrepareLoadDialog(size);
@@ -104,7 +104,8 @@ bool LoadUnderDialog(TForm1& form, std::unique_ptr<TBufFileStream> stream, TPane
     try {
         ShowSize(*form.StatusBar1, panel, size);
         std::int64_t bytesRead = 0;
-        const bool ranToEnd = LoadInSteps(std::move(stream), pane, bar, bytesRead);
+        const bool ranToEnd =
+            LoadInSteps(std::move(stream), pane, other, form.LoadComparison, bar, bytesRead);
         if (ranToEnd && bytesRead != size) {
             ShowSize(*form.StatusBar1, panel, bytesRead); // it shrank or grew while it was read
         }
@@ -128,6 +129,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
     }
     pane->Clear();
     DiffIndex.Clear();
+    LoadComparison.Clear();
     // The pane no longer shows what the last verdict was about.
     ClearVerdict();
 
@@ -140,7 +142,8 @@ void TForm1::FileOpen(const QString& fileName, int side)
         throw;
     }
     std::exception_ptr error;
-    const bool ranToEnd = LoadUnderDialog(*this, std::move(stream), pane->Store(), panel, error);
+    const bool ranToEnd =
+        LoadUnderDialog(*this, std::move(stream), pane->Store(), other->Store(), panel, error);
     if (!ranToEnd && !error && pane->Store().Count() == 0) {
         // Stopped before its first line: no size beside the empty pane, as for a file that
         // did not open. A failed load keeps the size of the file it failed on.

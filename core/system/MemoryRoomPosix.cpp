@@ -10,8 +10,21 @@
 #include <limits>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
+
+#if defined(__GLIBC__)
+// The C library gives every thread that allocates an arena of its own, up to eight per
+// processor, and reserves 64 MiB of address space for each. The program's threads (reads
+// that may hang, the list's worker, the toolkit's own) allocate little, but on a machine
+// of many processors their reservations alone take hundreds of megabytes of an
+// address-space limit, and the budget then refuses a load that would fit many times over.
+// Two arenas serve the main thread and the rest; set before main, before any thread.
+[[maybe_unused]] const bool kFewArenas = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
+#endif
 
 QByteArray ReadSmallFile(const QString& path)
 {

@@ -48,19 +48,48 @@ QByteArray PatternBytes(std::int64_t size, std::uint32_t seed)
     return bytes;
 }
 
+#ifndef _WIN32
+namespace {
+// Where a descriptor leads: a path for a file, or the system's word for what has none
+// ("socket:[…]", "pipe:[…]", "anon_inode:…").
+QByteArray DescriptorTarget(const QByteArray& fd)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(("/proc/self/fd/" + fd).constData(), target, sizeof target);
+    return n > 0 ? QByteArray(target, static_cast<qsizetype>(n)) : QByteArray();
+}
+} // namespace
+#endif
+
 int SettledDescriptorCount(int expected)
 {
     int seen = OpenDescriptorCount();
-    Eventually([&] { return (seen = OpenDescriptorCount()) == expected; });
+    if (!Eventually([&] { return (seen = OpenDescriptorCount()) == expected; })) {
+#ifndef _WIN32
+        // What is open, for the failure's reader.
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            std::fprintf(stderr, "open: %s -> %s\n", qPrintable(fd),
+                         DescriptorTarget(fd.toLatin1()).constData());
+        }
+#endif
+    }
     return seen;
 }
 
+// Only descriptors of files count: the toolkit opens and closes sockets, pipes and event
+// descriptors of its own at moments that no test controls (a bus it tries to reach, a
+// thread's wake-up), and the test's checks are about the files that the program opens.
 int OpenDescriptorCount()
 {
 #ifdef _WIN32
     return -1;
 #else
-    return static_cast<int>(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+        count += DescriptorTarget(fd.toLatin1()).startsWith('/') ? 1 : 0;
+    }
+    return count;
 #endif
 }

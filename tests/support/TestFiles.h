@@ -17,8 +17,9 @@ void WriteNativeFile(const QByteArray& path, const QByteArray& bytes);
 // value appears, so a dump or a reader that drops or reorders bytes is seen.
 QByteArray PatternBytes(std::int64_t size, std::uint32_t seed = 1);
 
-// The number of descriptors this process has open (-1 where that cannot be counted),
-// to check that failures leave nothing open.
+// The number of descriptors of files (those with a path: no sockets, pipes or event
+// descriptors) this process has open, -1 where that cannot be counted, to check that
+// failures leave nothing open.
 int OpenDescriptorCount();
 // OpenDescriptorCount once it is `expected`, or as last seen after 30 s: a read still
 // running on a stream's thread holds its file until it ends, a moment after the stream

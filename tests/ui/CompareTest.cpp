@@ -1,11 +1,17 @@
 #include "Application.h"
 #include "DumpFormat.h"
+#include "FileBytes.h"
 #include "FormsFixture.h"
 #include "NamedCase.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
 #include "TestFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -41,7 +47,7 @@ struct TComparison : TNamedCase
 {
     QByteArray Left;
     QByteArray Right;
-    QStringList Entries;     // between the start and the end entries
+    QStringList Entries;      // between the start and the end entries
     QStringList RightColours; // per right-pane line
     bool Match;
 };
@@ -130,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {Agree("000000-000010"), Agree("000010-000020"), Differ("000020-000030")},
                     {kAllBlue, kAllBlue, kAllRed, QString()},
                     false},
-        TComparison{"TwoEmpty", QByteArray(), QByteArray(), {Agree("000000-000010")}, {QString()}, true},
+        TComparison{
+            "TwoEmpty", QByteArray(), QByteArray(), {Agree("000000-000010")}, {QString()}, true},
         TComparison{"EmptyAgainst16",
                     QByteArray(),
                     PatternBytes(16, 5),
@@ -172,7 +179,8 @@ TEST_F(Comparing, StopStillFinishesTheLineOfTheClickAndWritesNoVerdict)
         const TPaneStore& right = Form1->RichEdit2->Store();
         EXPECT_EQ(CellColours(right, 1), kAllBlue);
         EXPECT_EQ(CellColours(right, 2), QString(8, u'-'));
-        EXPECT_EQ(Form3->ProgressBar1->Position(), 1) << "the bar is not advanced for the stopped line";
+        EXPECT_EQ(Form3->ProgressBar1->Position(), 1)
+            << "the bar is not advanced for the stopped line";
         EXPECT_FALSE(Form3->Showing());
         EXPECT_TRUE(Form1->Enabled());
     }
@@ -201,6 +209,129 @@ TEST_F(Comparing, EditedPanesAreComparedByTheirText)
     ASSERT_GE(start, 0);
     EXPECT_EQ(log[start + 1], Agree("000000-000010"));
     EXPECT_EQ(Panel(0), kMatch);
+}
+
+// What one comparison shows: its entries, the right pane's colours row by row, the verdict.
+struct TShown
+{
+    QStringList Entries;
+    QStringList Colours;
+    QString Verdict;
+};
+
+// The right pane's colours, a row a string.
+QStringList RightColours()
+{
+    QStringList rows;
+    const TPaneStore& right = Form1->RichEdit2->Store();
+    std::vector<TColourSpan> spans;
+    for (std::int64_t row = 0; row < right.RowCount(); ++row) {
+        spans.clear();
+        right.RowColours(row, spans);
+        QString text;
+        for (const TColourSpan& span : spans) {
+            text += QStringLiteral("%1+%2:%3 ")
+                        .arg(span.Start)
+                        .arg(span.Length)
+                        .arg(static_cast<int>(span.Color));
+        }
+        rows << text;
+    }
+    return rows;
+}
+
+struct TLoadedPair : TNamedCase
+{
+    std::int64_t LeftSize;
+    std::int64_t RightSize;
+    std::vector<std::int64_t> Edits; // offsets of the right file changed from the left
+};
+
+class LoadedPairs : public FormsFixture, public testing::WithParamInterface<TLoadedPair>
+{
+protected:
+    TShown Shown() const
+    {
+        const QStringList log = LogMessages();
+        return {log.mid(log.lastIndexOf(QStringLiteral("比較を開始します。"))), RightColours(),
+                Panel(0)};
+    }
+};
+
+// The blocks that a load found to agree are coloured, logged and judged exactly as when
+// the comparison reads every line again itself: sizes on and around the 16-byte lines and
+// the 1 MiB blocks, one side longer, edits at the edges.
+TEST_P(LoadedPairs, ShowTheSameWhetherTheLoadComparedThemOrNot)
+{
+    const TLoadedPair& c = GetParam();
+    constexpr std::int64_t kLonger = 3 << 20;
+    const QByteArray bytes = PatternBytes(kLonger, 7);
+    QByteArray right = bytes.left(c.RightSize);
+    for (const std::int64_t at : c.Edits) {
+        right[static_cast<qsizetype>(at)] = static_cast<char>(~right[static_cast<qsizetype>(at)]);
+    }
+    Load(1, bytes.left(c.LeftSize));
+    Load(2, right);
+    ASSERT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    const TShown fused = Shown();
+    const bool known = Form1->LoadComparison.AgreeingFrom(0) > 0;
+    const bool wholeFirstBlock =
+        (c.LeftSize >= (1 << 20) && c.RightSize >= (1 << 20)) || c.LeftSize == c.RightSize;
+    EXPECT_EQ(known,
+              wholeFirstBlock && std::none_of(c.Edits.begin(), c.Edits.end(),
+                                              [](std::int64_t at) { return at < (1 << 20); }))
+        << "the load vouches for a whole block that agrees, and only for it";
+
+    Form1->LoadComparison.Clear();
+    Form1->N4Click(nullptr);
+    const TShown plain = Shown();
+    EXPECT_EQ(fused.Entries, plain.Entries);
+    EXPECT_EQ(fused.Verdict, plain.Verdict);
+    ASSERT_EQ(fused.Colours.size(), plain.Colours.size());
+    for (qsizetype row = 0; row < fused.Colours.size(); ++row) {
+        ASSERT_EQ(fused.Colours[row], plain.Colours[row]) << "row " << row;
+    }
+    EXPECT_EQ(fused.Verdict, c.Edits.empty() && c.LeftSize == c.RightSize ? kMatch : kMismatch);
+}
+
+constexpr std::int64_t kMiB = 1 << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LoadedPairs,
+    testing::Values(TLoadedPair{{"TwoBlocksAlike"}, 2 * kMiB, 2 * kMiB, {}},
+                    TLoadedPair{{"AlikeBut5BytesPastABlock"}, 2 * kMiB + 5, 2 * kMiB + 5, {}},
+                    TLoadedPair{{"ABlockLessOneByte"}, kMiB - 1, kMiB - 1, {}},
+                    TLoadedPair{
+                        {"EditAtABlocksLastByte"}, 2 * kMiB + 20, 2 * kMiB + 20, {kMiB - 1}},
+                    TLoadedPair{{"EditAtABlocksFirstByte"}, 2 * kMiB + 20, 2 * kMiB + 20, {kMiB}},
+                    TLoadedPair{{"EditInTheLastLine"}, 2 * kMiB + 7, 2 * kMiB + 7, {2 * kMiB + 6}},
+                    TLoadedPair{{"RightLongerByALine"}, 2 * kMiB, 2 * kMiB + 16, {}},
+                    TLoadedPair{{"RightShorterMidBlock"}, 3 * kMiB, 2 * kMiB + 100, {5}},
+                    TLoadedPair{{"LeftShorterMidLine"}, kMiB + 9, 2 * kMiB, {}}),
+    TParamName());
+
+// A file written over after the load that compared it, with its modification time put
+// back: the comparison does not take the load's word for it, and reads the lines again.
+TEST_F(Comparing, AFileWrittenAfterItsLoadIsReadAgainNotTakenAsLoaded)
+{
+    const QByteArray bytes = PatternBytes(2 << 20, 3);
+    Load(1, bytes);
+    Load(2, bytes);
+    ASSERT_EQ(Panel(0), kMatch);
+    const QString right = Form1->RichEdit2->Store().File()->FileName();
+    const QDateTime time = QFileInfo(right).lastModified();
+    {
+        QFile f(right);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek((1 << 20) + 32));
+        ASSERT_EQ(f.write("\x01\x02", 2), 2);
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    Form1->N4Click(nullptr);
+    EXPECT_EQ(Panel(0), kMismatch);
+    EXPECT_TRUE(LogMessages().contains(Differ("100020-100030")) ||
+                LogMessages().join(u'|').contains(QStringLiteral("読み込んだとおりに読めません")))
+        << LogMessages().mid(LogMessages().size() - 6).join(u'\n').toStdString();
 }
 
 } // namespace

@@ -140,11 +140,12 @@ TEST_F(StuckFile, ALoadStoppedBeforeItsFirstLineLeavesNoSize)
     std::optional<TStuckMount> fs;
     fs.emplace(mount, 4 << 20, 0);
     if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: " << fs->Problem().toStdString();
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fs->Problem().toStdString();
     }
-    const TStopRun run = StopWhenStuck(*fs, *Form2, [] { return true; }, [&] {
-        Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1);
-    });
+    const TStopRun run = StopWhenStuck(
+        *fs, *Form2, [] { return true; },
+        [&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
     ASSERT_FALSE(run.Rescued) << "the load waited for the stuck read";
     EXPECT_TRUE(run.Clicked);
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
@@ -156,7 +157,8 @@ TEST_F(StuckFile, ALoadStoppedBeforeItsFirstLineLeavesNoSize)
 }
 
 // A block read again for the comparison may come later than a paint would wait for it; the
-// comparison waits, and finds the lines equal.
+// comparison waits, and finds the lines equal. The slow file is the one loaded first, so
+// that the second load cannot vouch for its blocks (it does not wait for them either).
 TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
@@ -171,8 +173,8 @@ TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
     for (qint64 i = 0; i < kSize; ++i) {
         same[i] = static_cast<char>(i % 251);
     }
-    Load(1, same);
-    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
+    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    Load(2, same);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
     EXPECT_FALSE(LogMessages().join(u'|').contains(QStringLiteral("不一致です。")));
@@ -191,7 +193,8 @@ TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
     TStuckMount fsA(a, kSize, kSize + 1, 0, kSize, 0x11);
     TStuckMount fsB(b, kSize, kSize + 1, 0, kSize, 0x22);
     if (!fsA.Mounted() || !fsB.Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: " << fsA.Problem().toStdString();
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fsA.Problem().toStdString();
     }
     const QString left = a + QStringLiteral("/stuck.bin");
     const QString right = b + QStringLiteral("/stuck.bin");
@@ -206,8 +209,9 @@ TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
     const QStringList log = LogMessages();
     EXPECT_TRUE(log.contains(QStringLiteral("不一致です。 アドレス(hex)000000-000010")));
     EXPECT_FALSE(log.join(u'|').contains(QStringLiteral("一致しています。 アドレス")));
-    EXPECT_TRUE(log.contains(QStringLiteral("ファイル") + left + QStringLiteral("、") + right +
-                             QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)000000-000020")))
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("ファイル") + left + QStringLiteral("、") + right +
+                     QStringLiteral("を読み込んだとおりに読めません。 アドレス(hex)000000-000020")))
         << log.join(u'\n').toStdString();
     EXPECT_EQ(Form1->RichEdit2->Store().FirstColumnIn(0, clBlue), -1) << "no cell is blue";
     // Each file's trouble is said once the comparison is over, as for a changed file: one
@@ -235,13 +239,15 @@ TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
 TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
-    // More blocks than a pane keeps, so that the second comparison reads the first again.
+    // More blocks than a pane keeps, so that the second comparison reads the first again;
+    // the left differs in every block, so that no block is known to agree from the load.
     constexpr qint64 kSize = qint64{6} << 20;
     const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
     fs.emplace(mount, kSize, kSize + 1);
     if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: " << fs->Problem().toStdString();
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fs->Problem().toStdString();
     }
     // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
     // take seconds over these megabytes.
@@ -250,13 +256,16 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     {
         ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
     } pumpsAfter;
-    QByteArray same(kSize, Qt::Uninitialized);
+    QByteArray other(kSize, Qt::Uninitialized);
     for (qint64 i = 0; i < kSize; ++i) {
-        same[i] = static_cast<char>(i % 251);
+        other[i] = static_cast<char>(i % 251);
     }
-    Load(1, same);
+    for (qint64 at = 7; at < kSize; at += qint64{1} << 20) {
+        other[at] = static_cast<char>(~other[at]);
+    }
+    Load(1, other);
     Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
-    ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+    ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
 
     Form1->show();
     ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
@@ -279,8 +288,7 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
         }
         return true;
     };
-    const TStopRun run =
-        StopWhenStuck(*fs, *Form3, paintFirst, [] { Form1->N4Click(nullptr); });
+    const TStopRun run = StopWhenStuck(*fs, *Form3, paintFirst, [] { Form1->N4Click(nullptr); });
     qInstallMessageHandler(previous);
     EXPECT_FALSE(warnings.join(u'\n').contains(QStringLiteral("Recursive repaint")))
         << warnings.join(u'\n').toStdString();
