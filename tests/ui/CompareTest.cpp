@@ -264,7 +264,14 @@ protected:
 TEST_P(LoadedPairs, ShowTheSameWhetherTheLoadComparedThemOrNot)
 {
     const TLoadedPair& c = GetParam();
-    constexpr std::int64_t kLonger = 3 << 20;
+    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
+    // take long over these megabytes.
+    Application->SetPumpInterval(std::chrono::milliseconds(10));
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
+    } pumpsAfter;
+    constexpr std::int64_t kLonger = 2 << 20;
     const QByteArray bytes = PatternBytes(kLonger, 7);
     QByteArray right = bytes.left(c.RightSize);
     for (const std::int64_t at : c.Edits) {
@@ -299,14 +306,13 @@ constexpr std::int64_t kMiB = 1 << 20;
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoadedPairs,
     testing::Values(TLoadedPair{{"TwoBlocksAlike"}, 2 * kMiB, 2 * kMiB, {}},
-                    TLoadedPair{{"AlikeBut5BytesPastABlock"}, 2 * kMiB + 5, 2 * kMiB + 5, {}},
+                    TLoadedPair{{"AlikeBut5BytesPastABlock"}, kMiB + 5, kMiB + 5, {}},
                     TLoadedPair{{"ABlockLessOneByte"}, kMiB - 1, kMiB - 1, {}},
-                    TLoadedPair{
-                        {"EditAtABlocksLastByte"}, 2 * kMiB + 20, 2 * kMiB + 20, {kMiB - 1}},
-                    TLoadedPair{{"EditAtABlocksFirstByte"}, 2 * kMiB + 20, 2 * kMiB + 20, {kMiB}},
-                    TLoadedPair{{"EditInTheLastLine"}, 2 * kMiB + 7, 2 * kMiB + 7, {2 * kMiB + 6}},
-                    TLoadedPair{{"RightLongerByALine"}, 2 * kMiB, 2 * kMiB + 16, {}},
-                    TLoadedPair{{"RightShorterMidBlock"}, 3 * kMiB, 2 * kMiB + 100, {5}},
+                    TLoadedPair{{"EditAtABlocksLastByte"}, kMiB + 20, kMiB + 20, {kMiB - 1}},
+                    TLoadedPair{{"EditAtABlocksFirstByte"}, kMiB + 20, kMiB + 20, {kMiB}},
+                    TLoadedPair{{"EditInTheLastLine"}, kMiB + 7, kMiB + 7, {kMiB + 6}},
+                    TLoadedPair{{"RightLongerByALine"}, kMiB, kMiB + 16, {}},
+                    TLoadedPair{{"RightShorterMidBlock"}, 2 * kMiB, kMiB + 100, {5}},
                     TLoadedPair{{"LeftShorterMidLine"}, kMiB + 9, 2 * kMiB, {}}),
     TParamName());
 
@@ -314,6 +320,11 @@ INSTANTIATE_TEST_SUITE_P(
 // back: the comparison does not take the load's word for it, and reads the lines again.
 TEST_F(Comparing, AFileWrittenAfterItsLoadIsReadAgainNotTakenAsLoaded)
 {
+    Application->SetPumpInterval(std::chrono::milliseconds(10));
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
+    } pumpsAfter;
     const QByteArray bytes = PatternBytes(2 << 20, 3);
     Load(1, bytes);
     Load(2, bytes);
