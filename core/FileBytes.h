@@ -83,6 +83,8 @@ public:
     // meanwhile (false from it raises EAbort); unset, they wait at most kReadBound.
     void SetWaiting(TWaitHook hook) { FWaiting = std::move(hook); }
     std::function<void()> OnChanged;
+    // The checksum of the bytes loaded into block `block` (the last one in part).
+    std::uint64_t LoadedSum(std::int64_t block) const { return ExpectedSum(block); }
     // The checksum of each block loaded, the last one (loaded in part) included, so that
     // a reader of the file through a handle of its own can tell the bytes loaded.
     std::vector<std::uint64_t> BlockSums() const

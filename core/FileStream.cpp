@@ -35,7 +35,17 @@ TFileStream::TFileStream(const QString& fileName, std::uint16_t mode, const TFil
     Open(heldBy);
 }
 
+TFileStream::TFileStream(const QString& fileName, std::shared_ptr<TSystemFile> file,
+                         std::shared_ptr<TFileReader> reader)
+    : FFileName(fileName), FFile(std::move(file)), FReader(std::move(reader))
+{}
+
 TFileStream::~TFileStream() = default;
+
+std::unique_ptr<TFileStream> TFileStream::AnotherReader() const
+{
+    return std::unique_ptr<TFileStream>(new TFileStream(FFileName, FFile, FReader));
+}
 
 std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
 {

@@ -145,7 +145,14 @@ public:
 
     const QString& FileName() const noexcept { return FFileName; }
 
+    // Another stream over this one's open file, at its start, with reads of its own (its
+    // position, its reads ahead): nothing is opened, so making it never waits for the
+    // system, and the file stays open while either stream lives.
+    std::unique_ptr<TFileStream> AnotherReader() const;
+
 private:
+    TFileStream(const QString& fileName, std::shared_ptr<TSystemFile> file,
+                std::shared_ptr<TFileReader> reader);
     [[noreturn]] void RaiseOpenError();
     void Open(const TFileStream* heldBy);
     // The size the system reports, -1 when it cannot say.

@@ -1,22 +1,37 @@
 #include "LoadComparison.h"
 
+#include "BufStream.h"
+#include "Exception.h"
 #include "FileBytes.h"
 
 #include <algorithm>
 #include <cstring>
 
+TLoadComparison::TLoadComparison() = default;
+TLoadComparison::~TLoadComparison() = default;
+
 void TLoadComparison::Start(std::shared_ptr<TFileBytes> loading, std::shared_ptr<TFileBytes> other)
 {
     Clear();
+    if (loading == nullptr || other == nullptr) {
+        return;
+    }
     FLoading = loading;
     FOther = other;
-    FActive = loading != nullptr && other != nullptr;
+    FOtherSize = other->Size();
+    FTheirStream = other->Stream().AnotherReader();
+    // A read that keeps the load waiting past a paint's bound is not waited for: the
+    // comparison reads that block itself, under its own dialog.
+    FTheirStream->SetWaiting([this] { return std::chrono::steady_clock::now() < FDeadline; });
+    FActive = true;
 }
 
 void TLoadComparison::Clear()
 {
     FLoading.reset();
     FOther.reset();
+    FTheirStream.reset(); // a read still waiting goes on alone, owning what it reads
+    FOtherSize = 0;
     FAgrees.clear();
     FEnd = 0;
     FBlockOpen = -1;
@@ -24,13 +39,37 @@ void TLoadComparison::Clear()
     FActive = false;
 }
 
+bool TLoadComparison::ReadTheirs(std::int64_t pos, std::int64_t n)
+{
+    FTheirs.resize(static_cast<std::size_t>(n));
+    try {
+        FDeadline = std::chrono::steady_clock::now() + TFileBytes::kReadBound;
+        if (FTheirStream->Seek(pos, soFromBeginning) == pos &&
+            FTheirStream->Read(FTheirs.data(), static_cast<std::int32_t>(n)) == n) {
+            return true;
+        }
+    } catch (const Exception&) {
+        // Late or failed: the comparison reads that file itself.
+    }
+    FActive = false;
+    FTheirStream.reset();
+    return false;
+}
+
 void TLoadComparison::CloseBlock()
 {
     if (FBlockOpen < 0) {
         return;
     }
+    const std::int64_t start = FBlockOpen << TFileBytes::kBlockShift;
+    const std::int64_t length = std::min(TFileBytes::kBlockBytes, FEnd - start);
+    const std::shared_ptr<TFileBytes> loading = FLoading.lock();
+    const std::shared_ptr<TFileBytes> other = FOther.lock();
+    const bool agrees = FBlockAgrees && loading != nullptr && other != nullptr &&
+                        length == std::min(TFileBytes::kBlockBytes, FOtherSize - start) &&
+                        loading->LoadedSum(FBlockOpen) == other->LoadedSum(FBlockOpen);
     FAgrees.resize(static_cast<std::size_t>(FBlockOpen), false);
-    FAgrees.push_back(FBlockAgrees);
+    FAgrees.push_back(agrees);
     FBlockOpen = -1;
 }
 
@@ -40,27 +79,18 @@ void TLoadComparison::Loaded(std::int64_t pos, const std::uint8_t* data, std::in
         FActive = false; // not the next bytes: nothing more can be said of this load
     }
     FEnd = pos + std::max<std::int64_t>(length, 0);
-    const std::shared_ptr<TFileBytes> other = FActive ? FOther.lock() : nullptr;
     while (length > 0) {
         const std::int64_t block = pos >> TFileBytes::kBlockShift;
         if (block != FBlockOpen) {
             CloseBlock();
             FBlockOpen = block;
-            FBlockAgrees = other != nullptr && FActive;
+            FBlockAgrees = FActive;
         }
         const std::int64_t blockEnd = (block + 1) << TFileBytes::kBlockShift;
         const std::int64_t n = std::min(length, blockEnd - pos);
         if (FBlockAgrees) {
-            std::int64_t count = 0;
-            const std::uint8_t* theirs = pos < other->Size() ? other->Bytes(pos, count) : nullptr;
-            if (theirs == nullptr || count < n) {
-                FBlockAgrees = false;
-                if (pos < other->Size() && theirs == nullptr) {
-                    FActive = false; // a failed or late read: the comparison reads it itself
-                }
-            } else if (std::memcmp(theirs, data, static_cast<std::size_t>(n)) != 0) {
-                FBlockAgrees = false;
-            }
+            FBlockAgrees = pos + n <= FOtherSize && ReadTheirs(pos, n) &&
+                           std::memcmp(FTheirs.data(), data, static_cast<std::size_t>(n)) == 0;
         }
         pos += n;
         data += n;
@@ -75,6 +105,7 @@ void TLoadComparison::Finish()
 {
     CloseBlock();
     FActive = false;
+    FTheirStream.reset();
 }
 
 bool TLoadComparison::About(const TFileBytes* a, const TFileBytes* b) const

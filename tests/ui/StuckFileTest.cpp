@@ -182,6 +182,46 @@ TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
 #endif
 }
 
+// The second load compares its file with the other pane's as it reads it: when the other
+// file hangs, the load waits for it once, within a paint's bound, and reads on; the
+// comparison after it then waits for that file under its own dialog, whose stop ends it.
+TEST_F(StuckFile, ASecondLoadBesideAHungFileEndsAndItsComparisonCanBeStopped)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    constexpr qint64 kSize = qint64{2} << 20;
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, kSize, kSize + 1);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fs->Problem().toStdString();
+    }
+    Application->SetPumpInterval(10ms);
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
+    } pumpsAfter;
+    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    ASSERT_EQ(Form1->RichEdit1->Store().Count(), kSize / 16 + 1);
+    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    QByteArray same(kSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < kSize; ++i) {
+        same[i] = static_cast<char>(i % 251);
+    }
+    const TStopRun run = StopWhenStuck(*fs, *Form3, [] { return true; }, [&] { Load(2, same); });
+    ASSERT_FALSE(run.Rescued) << "the load or the comparison waited for the hung read";
+    EXPECT_TRUE(run.Clicked) << "the comparison waited for the hung file under its dialog";
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_EQ(Form1->RichEdit2->Store().Count(), kSize / 16 + 1) << "the load read on to its end";
+    EXPECT_EQ(Panel(0), QString()) << "a stopped comparison gives no verdict";
+    EXPECT_FALSE(Form2->Showing());
+    EXPECT_FALSE(Form3->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+    TearDown();
+    fs.reset();
+#endif
+}
+
 // Two files that differ, each on a disk whose reads fail once the load has read it: the
 // lines that neither side can read again show "??" on both sides, and that is no agreement.
 TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)
