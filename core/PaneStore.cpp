@@ -13,6 +13,15 @@ struct TPaneStore::TImpl
     TPaneText Text;
     TLineColours Colours;
     std::int64_t Limit = kDefaultTextLimit;
+    // The dump's short last line (the end of a file): the bytes it was made of, and its
+    // text, by which it is known to be untouched.
+    struct
+    {
+        std::int64_t Line = -1;
+        std::uint8_t Bytes[kDumpBytesPerLine] = {};
+        int Count = 0;
+        QString Text;
+    } Short;
 
     // Whether the text limit lets an edit in.
     bool Allows(const TEdit& e) const;
@@ -138,8 +147,23 @@ void TPaneStore::AddDump(const std::uint8_t* bytes, int n)
         return;
     }
     // The end of a file, or a line after text that the user typed: rare enough to go
-    // through the text.
-    Add(DumpText(bytes, std::clamp(n, 0, kDumpBytesPerLine)));
+    // through the text. Its bytes are kept beside it, for readers of the pane's bytes.
+    const int count = std::clamp(n, 0, kDumpBytesPerLine);
+    QString text = DumpText(bytes, count);
+    Add(text);
+    FImpl->Short.Line = Count() - 1;
+    std::copy(bytes, bytes + count, FImpl->Short.Bytes);
+    FImpl->Short.Count = count;
+    FImpl->Short.Text = std::move(text);
+}
+
+int TPaneStore::ShortDumpBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const
+{
+    if (i != FImpl->Short.Line || Line(i) != FImpl->Short.Text) {
+        return -1;
+    }
+    std::copy(FImpl->Short.Bytes, FImpl->Short.Bytes + FImpl->Short.Count, out);
+    return FImpl->Short.Count;
 }
 
 std::uint8_t* TPaneStore::DumpRoom(std::int64_t& lines)
@@ -191,6 +215,7 @@ void TPaneStore::Clear()
     ChangedFrom(0);
     FImpl->Text.Clear();
     FImpl->Colours.Clear();
+    FImpl->Short.Line = -1;
     Touch();
 }
 

@@ -67,32 +67,6 @@ private:
     std::int64_t FSize;
 };
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') {
-        return u - u'0';
-    }
-    return u >= u'A' && u <= u'F' ? u - u'A' + 10 : -1;
-}
-
-// Appends the bytes of a dump line's text ("4D 5A 90 "); false when it is not one.
-bool ParseDumpLine(const QString& text, std::vector<std::uint8_t>& out)
-{
-    if (text.size() % kDumpCellChars != 0 || text.size() > kDumpLineChars) {
-        return false;
-    }
-    for (qsizetype at = 0; at < text.size(); at += kDumpCellChars) {
-        const int high = HexDigit(text[at]);
-        const int low = HexDigit(text[at + 1]);
-        if (high < 0 || low < 0 || text[at + 2] != u' ') {
-            return false;
-        }
-        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
-    }
-    return true;
-}
-
 } // namespace
 
 bool TDiffListSide::Loaded(const TPaneStore& pane)
@@ -110,11 +84,16 @@ TDiffListSide TDiffListSide::OfPane(const TPaneStore& pane, const QString& which
         side.CheckUnchanged();
         return side;
     }
+    // The bytes the pane holds, as it loaded them: a line the user edited has none, even
+    // one whose text still reads as a dump.
     auto held = std::make_shared<std::vector<std::uint8_t>>();
+    std::uint8_t shortLine[kDumpBytesPerLine];
     for (std::int64_t i = 0; i < pane.Count(); ++i) {
         if (const std::uint8_t* bytes = pane.DumpBytes(i)) {
             held->insert(held->end(), bytes, bytes + kDumpBytesPerLine);
-        } else if (!ParseDumpLine(pane.Line(i), *held)) {
+        } else if (const int n = pane.ShortDumpBytes(i, shortLine); n >= 0) {
+            held->insert(held->end(), shortLine, shortLine + n);
+        } else {
             throw Exception(which +
                             QStringLiteral("のペインは編集されているため、相違の一覧を作れません"));
         }

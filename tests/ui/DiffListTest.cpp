@@ -166,6 +166,15 @@ TEST_F(DiffList, PanesThatHoldTheirBytesInMemoryAreListedToo)
     ASSERT_EQ(list->Model->rowCount(), 1);
     // One hunk alone: every byte of the last line, which the pane keeps as text, is there.
     EXPECT_EQ(list->Model->Hunks()[0], (THunk{THunk::TKind::Insert, 37, 0, 37, 1}));
+    // A line the user typed is no byte the file held, even when it reads as a dump line.
+    Form1->RichEdit1->Store().Replace({0, 0}, {0, 2}, QStringLiteral("00"));
+    QTest::mouseClick(list->RefreshButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitIdle(list));
+    EXPECT_EQ(RecordedErrors(),
+              QStringList{QStringLiteral(
+                  "ラビッカ|左のペインは編集されているため、相違の一覧を作れません.")});
+    EXPECT_EQ(list->Status->Caption(), QStringLiteral("一覧を作れませんでした。"));
+    RecordedErrors().clear();
 #endif
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
 }
