@@ -12,7 +12,6 @@
 #include "ProgressBar.h"
 #include "RichEdit.h"
 #include "VisibleName.h"
-#include "hikaku.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,7 +31,9 @@ const QString kNeedBoth =
 
 } // namespace
 
-TDiffListForm::TDiffListForm(TForm1& form) : TForm(&form, Qt::Window), FForm(form)
+TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes,
+                             TDiffNavigator& navigator)
+    : TForm(owner, Qt::Window), FOwner(owner), FPanes(panes), FNavigator(navigator)
 {
     SetCaption(QStringLiteral("相違の一覧"));
     setFont(ProportionalFont());
@@ -112,8 +113,8 @@ void TDiffListForm::Place()
 {
     // Beside the main window where the screen has room, so that the panes the rows move
     // stay in sight; over it, a little down and to the right, where it has none.
-    const QRect main = FForm.frameGeometry();
-    const QRect room = FForm.screen()->availableGeometry();
+    const QRect main = FOwner->frameGeometry();
+    const QRect room = FOwner->screen()->availableGeometry();
     const QSize size = frameGeometry().size();
     const QPoint places[] = {
         {main.right() + 1, main.top()},
@@ -147,8 +148,8 @@ void TDiffListForm::Refresh()
         return;
     }
     Forget();
-    const TPaneStore& leftPane = FForm.RichEdit1->Store();
-    const TPaneStore& rightPane = FForm.RichEdit2->Store();
+    const TPaneStore& leftPane = FPanes.Left->Store();
+    const TPaneStore& rightPane = FPanes.Right->Store();
     if (!TDiffListSide::Loaded(leftPane) || !TDiffListSide::Loaded(rightPane)) {
         Status->SetCaption(kNeedBoth);
         return;
@@ -221,7 +222,7 @@ void TDiffListForm::ChooseRow(int row)
         return;
     }
     const THunk& h = hunks[static_cast<std::size_t>(row)];
-    FForm.Navigator()->GoToAddresses(h.LeftPos, h.RightPos);
+    FNavigator.GoToAddresses(h.LeftPos, h.RightPos);
 }
 
 void TDiffListForm::StopClick()

@@ -21,6 +21,7 @@
 
 #include "AlignHunk.h"
 #include "BackgroundJob.h"
+#include "ComparedPanes.h"
 #include "DiffListSide.h"
 #include "Form.h"
 #include "SaveDialog.h"
@@ -33,7 +34,7 @@
 class QTimer;
 class TButton;
 class TDiffListModel;
-class TForm1;
+class TDiffNavigator;
 class TLabel;
 class TListView;
 class TProgressBar;
@@ -42,7 +43,9 @@ class TDiffListForm : public TForm
 {
     Q_OBJECT
 public:
-    explicit TDiffListForm(TForm1& form);
+    // A window of `owner`'s, listing the differences of its panes; a chosen row moves
+    // the panes there through `navigator`.
+    TDiffListForm(QWidget* owner, const TComparedPanes& panes, TDiffNavigator& navigator);
     ~TDiffListForm() override;
 
     enum class TExport
@@ -113,7 +116,9 @@ private:
     void SetBusy(bool busy);
     void Forget();
 
-    TForm1& FForm;
+    QWidget* FOwner;
+    TComparedPanes FPanes;
+    TDiffNavigator& FNavigator;
     TBackgroundJob FJob;
     QTimer* FPoll;
     std::function<void()> FDone; // on the window's thread, once the work has ended

@@ -10,7 +10,7 @@
 #include "RichEdit.h"
 #include "TextViewAccessible.h"
 #include "ViewEvents.h"
-#include "hikaku.h"
+#include "DiffIndex.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -42,15 +42,16 @@ std::int64_t FirstRed(const TPaneStore& store, std::int64_t row)
 
 } // namespace
 
-TDiffNavigator::TDiffNavigator(TForm1& form) : FForm(form)
+TDiffNavigator::TDiffNavigator(const TComparedPanes& panes, std::function<void()> showList)
+    : FPanes(panes), FShowList(std::move(showList))
 {
-    FSeenRevision = form.DiffIndex.Revision();
+    FSeenRevision = panes.Index->Revision();
     FMarkBar = new TMarkScrollBar();
     FMarkBar->OnMarks = [this](std::vector<bool>& marked) { FillMarks(marked); };
-    form.RichEdit2->setVerticalScrollBar(FMarkBar);
-    form.RichEdit2->Refresh(); // the new bar takes the pane's range and place
+    panes.Right->setVerticalScrollBar(FMarkBar);
+    panes.Right->Refresh(); // the new bar takes the pane's range and place
 
-    for (TRichEdit* pane : {form.RichEdit1, form.RichEdit2}) {
+    for (TRichEdit* pane : {panes.Left, panes.Right}) {
         auto* hook = new TViewEvents(pane);
         hook->OnKey = [this](const QKeyEvent& key) { return Key(key); };
         hook->OnToolTip = [this, pane](QPoint point) { return CellTip(pane, point); };
@@ -63,10 +64,10 @@ TDiffNavigator::TDiffNavigator(TForm1& form) : FForm(form)
     // after every change of its text or colours, so a finished comparison shows at once.
     FHooks.back()->OnPaint = [this] { FMarkBar->SetMarksRevision(MarksRevision()); };
 
-    auto* log = new TViewEvents(form.Logmemo);
+    auto* log = new TViewEvents(panes.Log);
     log->OnKey = [this](const QKeyEvent& key) { return Key(key); };
-    log->OnContextMenu = [this](QPoint global) { BuildMenu(FForm.Logmemo)->Popup(global); };
-    log->OnDoubleClick = [this](QPoint point) { GoToLogRow(FForm.Logmemo->PosAt(point).Row); };
+    log->OnContextMenu = [this](QPoint global) { BuildMenu(FPanes.Log)->Popup(global); };
+    log->OnDoubleClick = [this](QPoint point) { GoToLogRow(FPanes.Log->PosAt(point).Row); };
     FHooks.push_back(log);
 }
 
@@ -86,8 +87,8 @@ TDiffNavigator::~TDiffNavigator()
 
 std::vector<TCommand> TDiffNavigator::Commands()
 {
-    const bool any = !FForm.DiffIndex.Empty();
-    const bool dump = FForm.RichEdit1->Store().Count() > 0 || FForm.RichEdit2->Store().Count() > 0;
+    const bool any = !FPanes.Index->Empty();
+    const bool dump = FPanes.Left->Store().Count() > 0 || FPanes.Right->Store().Count() > 0;
     return {
         {QStringLiteral("次の相違へ(&N)"),
          {QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Down)},
@@ -104,7 +105,7 @@ std::vector<TCommand> TDiffNavigator::Commands()
         {QStringLiteral("相違の一覧(&L)..."),
          {QKeySequence(Qt::CTRL | Qt::Key_L)},
          dump,
-         [this] { FForm.ShowDiffList(); }},
+         [this] { FShowList(); }},
     };
 }
 
@@ -115,13 +116,13 @@ bool TDiffNavigator::Key(const QKeyEvent& key)
 
 std::int64_t TDiffNavigator::StartLine(bool forward)
 {
-    if (FForm.DiffIndex.Revision() != FSeenRevision) {
+    if (FPanes.Index->Revision() != FSeenRevision) {
         // The caret stands where the comparison last coloured; the first difference of
         // a new comparison is the one the user is after.
-        FSeenRevision = FForm.DiffIndex.Revision();
+        FSeenRevision = FPanes.Index->Revision();
         return forward ? -1 : std::numeric_limits<std::int64_t>::max();
     }
-    return FForm.RichEdit2->CaretPos().Row;
+    return FPanes.Right->CaretPos().Row;
 }
 
 void TDiffNavigator::NextDifference()
@@ -136,7 +137,7 @@ void TDiffNavigator::PreviousDifference()
 
 void TDiffNavigator::Step(bool forward)
 {
-    const TDiffIndex& index = FForm.DiffIndex;
+    const TDiffIndex& index = *FPanes.Index;
     if (index.Empty()) {
         Notice(kNoDifference);
         Announce(kNoDifference);
@@ -152,7 +153,7 @@ void TDiffNavigator::Step(bool forward)
     GoToDifferingLine(line);
     // A reader hears where the jump went as the tooltip names a cell, after the
     // notice of a wrap.
-    QString said = CellText(line, FForm.RichEdit2->CaretPos().Column / kDumpCellChars);
+    QString said = CellText(line, FPanes.Right->CaretPos().Column / kDumpCellChars);
     if (wrapped) {
         const QString& notice = forward ? kWrappedToStart : kWrappedToEnd;
         Notice(notice);
@@ -163,16 +164,16 @@ void TDiffNavigator::Step(bool forward)
 
 void TDiffNavigator::GoToDifferingLine(std::int64_t line)
 {
-    GoToLine(line, FirstRed(FForm.RichEdit2->Store(), line));
+    GoToLine(line, FirstRed(FPanes.Right->Store(), line));
 }
 
 void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 {
     FLastNotice.clear();
-    FSeenRevision = FForm.DiffIndex.Revision();
+    FSeenRevision = FPanes.Index->Revision();
     FShift = 0;
     FFollowing = true; // each pane is placed on its own; neither follows the other now
-    for (TRichEdit* pane : {FForm.RichEdit2, FForm.RichEdit1}) {
+    for (TRichEdit* pane : {FPanes.Right, FPanes.Left}) {
         const TPaneStore& store = pane->Store();
         const std::int64_t row = std::clamp<std::int64_t>(line, 0, store.RowCount() - 1);
         const TTextPos pos{row, std::clamp<std::int64_t>(column, 0, store.RowLength(row))};
@@ -186,11 +187,11 @@ void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 void TDiffNavigator::GoToAddresses(std::int64_t leftAddress, std::int64_t rightAddress)
 {
     FLastNotice.clear();
-    FSeenRevision = FForm.DiffIndex.Revision();
+    FSeenRevision = FPanes.Index->Revision();
     std::int64_t rows[2] = {0, 0};
     int i = 0;
     for (const auto& [pane, address] :
-         {std::pair{FForm.RichEdit1, leftAddress}, std::pair{FForm.RichEdit2, rightAddress}}) {
+         {std::pair{FPanes.Left, leftAddress}, std::pair{FPanes.Right, rightAddress}}) {
         const TPaneStore& store = pane->Store();
         const std::int64_t row =
             std::clamp<std::int64_t>(address / kDumpBytesPerLine, 0, store.RowCount() - 1);
@@ -200,21 +201,21 @@ void TDiffNavigator::GoToAddresses(std::int64_t leftAddress, std::int64_t rightA
         rows[i++] = row;
     }
     FShift = rows[1] - rows[0];
-    FShiftRevision = FForm.DiffIndex.Revision();
+    FShiftRevision = FPanes.Index->Revision();
     // The right pane is placed from the left one, as following it would place it, so
     // that both carets are in view whichever pane's end holds it back.
     FFollowing = true;
-    TRichEdit* left = FForm.RichEdit1;
+    TRichEdit* left = FPanes.Left;
     const int page = left->Layout().PageLines(left->viewport()->height());
     left->SetTopRow(rows[0] - (page - 1) / 2);
-    FForm.RichEdit2->SetTopRow(left->TopRow() + FShift);
+    FPanes.Right->SetTopRow(left->TopRow() + FShift);
     FFollowing = false;
 }
 
 void TDiffNavigator::GoToAddress(std::int64_t address)
 {
-    const TPaneStore& left = FForm.RichEdit1->Store();
-    const TPaneStore& right = FForm.RichEdit2->Store();
+    const TPaneStore& left = FPanes.Left->Store();
+    const TPaneStore& right = FPanes.Right->Store();
     std::int64_t last = std::max(left.Count(), right.Count()) - 1;
     // A dump of whole lines ends in an empty line; the last line of bytes is the one
     // before it.
@@ -236,7 +237,7 @@ void TDiffNavigator::AskAddress()
         FDialog->activateWindow();
         return;
     }
-    auto* dialog = new TInputDialog(&FForm, QStringLiteral("アドレスへ移動"),
+    auto* dialog = new TInputDialog(FPanes.Right->window(), QStringLiteral("アドレスへ移動"),
                                     QStringLiteral("移動先のアドレス（16 進数）(&A):"));
     dialog->OnCheck = [](const QString& text) {
         return ParseHexAddress(text)
@@ -258,7 +259,7 @@ bool TDiffNavigator::GoToLogRow(std::int64_t row)
 {
     // Only the records of compared lines carry a line; text, typed or edited, is no record
     // however it reads.
-    const std::optional<TLogRecord> record = FForm.Logmemo->Store().RecordAt(row);
+    const std::optional<TLogRecord> record = FPanes.Log->Store().RecordAt(row);
     if (!record || (record->Kind != TLogKind::LineDiffer && record->Kind != TLogKind::LineAgree)) {
         return false;
     }
@@ -270,7 +271,7 @@ void TDiffNavigator::SetScrollSync(bool on)
 {
     FSync = on;
     if (on) {
-        Follow(FForm.RichEdit2);
+        Follow(FPanes.Right);
     }
 }
 
@@ -279,12 +280,12 @@ void TDiffNavigator::Follow(const TRichEdit* source)
     if (!FSync || FFollowing) {
         return;
     }
-    if (FShift != 0 && FForm.DiffIndex.Revision() != FShiftRevision) {
+    if (FShift != 0 && FPanes.Index->Revision() != FShiftRevision) {
         FShift = 0; // a new comparison (or load) lines the panes up as the comparison does
     }
     FFollowing = true;
-    const bool fromLeft = source == FForm.RichEdit1;
-    TRichEdit* other = fromLeft ? FForm.RichEdit2 : FForm.RichEdit1;
+    const bool fromLeft = source == FPanes.Left;
+    TRichEdit* other = fromLeft ? FPanes.Right : FPanes.Left;
     other->SetTopRow(source->TopRow() + (fromLeft ? FShift : -FShift));
     FFollowing = false;
 }
@@ -309,16 +310,16 @@ QString TDiffNavigator::CellTip(const TRichEdit* pane, QPoint point) const
 QString TDiffNavigator::CellText(std::int64_t row, std::int64_t cell) const
 {
     return CellDescription(row * kDumpBytesPerLine + cell,
-                           CellByte(FForm.RichEdit1->Store(), row, cell),
-                           CellByte(FForm.RichEdit2->Store(), row, cell));
+                           CellByte(FPanes.Left->Store(), row, cell),
+                           CellByte(FPanes.Right->Store(), row, cell));
 }
 
 void TDiffNavigator::Announce(const QString& text) const
 {
     // Said by the view that has the keyboard, where a reader's attention is.
-    TTextView* view = FForm.RichEdit2;
+    TTextView* view = FPanes.Right;
     for (TTextView* other :
-         {static_cast<TTextView*>(FForm.RichEdit1), static_cast<TTextView*>(FForm.Logmemo)}) {
+         {static_cast<TTextView*>(FPanes.Left), static_cast<TTextView*>(FPanes.Log)}) {
         if (other->hasFocus()) {
             view = other;
         }
@@ -329,9 +330,9 @@ void TDiffNavigator::Announce(const QString& text) const
 void TDiffNavigator::Notice(const QString& text)
 {
     FLastNotice = text;
-    QWidget* near = FForm.RichEdit2->hasFocus() || !FForm.RichEdit1->hasFocus()
-                        ? static_cast<QWidget*>(FForm.RichEdit2)
-                        : static_cast<QWidget*>(FForm.RichEdit1);
+    QWidget* near = FPanes.Right->hasFocus() || !FPanes.Left->hasFocus()
+                        ? static_cast<QWidget*>(FPanes.Right)
+                        : static_cast<QWidget*>(FPanes.Left);
     const QPoint at = near->mapToGlobal(QPoint(near->width() / 3, near->height() / 2));
     TApplication::ShowPlainTip(at, text, near);
 }
@@ -339,14 +340,14 @@ void TDiffNavigator::Notice(const QString& text)
 std::uint64_t TDiffNavigator::MarksRevision() const
 {
     // The marks depend on the index and on how many rows the track stands for.
-    return FForm.DiffIndex.Revision() * 1000003u +
-           static_cast<std::uint64_t>(FForm.RichEdit2->Store().RowCount());
+    return FPanes.Index->Revision() * 1000003u +
+           static_cast<std::uint64_t>(FPanes.Right->Store().RowCount());
 }
 
 void TDiffNavigator::FillMarks(std::vector<bool>& marked) const
 {
-    const TDiffIndex& index = FForm.DiffIndex;
-    const std::int64_t rows = FForm.RichEdit2->Store().RowCount();
+    const TDiffIndex& index = *FPanes.Index;
+    const std::int64_t rows = FPanes.Right->Store().RowCount();
     const auto pixels = static_cast<std::int64_t>(marked.size());
     if (index.Empty() || pixels == 0) {
         return;
@@ -364,7 +365,7 @@ TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
     auto* menu = new TContextMenu(view);
     menu->AddUndoCommands(view);
     menu->AddCommands(Commands());
-    if (view != FForm.Logmemo) {
+    if (view != FPanes.Log) {
         menu->addSeparator();
         menu->AddCheck(QStringLiteral("スクロールを同期する(&S)"), FSync,
                        [this](bool on) { SetScrollSync(on); });

@@ -10,23 +10,25 @@
 // notice) or that there is no difference; and gives the panes and the log their
 // context menus.
 //
-// It reads the difference index of the main window (TForm1::DiffIndex), which the
-// comparison fills, and never changes it. Created by the main window after its panes
-// and owned by it; hooks into the panes and the log only through event filters, their
+// It reads the difference index of the last comparison, which the comparison fills, and
+// never changes it; Ctrl+L asks its owner to show the list. Created by the main window
+// after its panes and owned by it; hooks into the panes and the log only through event filters, their
 // scroll bars and their public operations.
 #pragma once
+
+#include "ComparedPanes.h"
 
 #include <QMetaObject>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class QKeyEvent;
 struct TCommand;
 class TContextMenu;
-class TForm1;
 class TInputDialog;
 class TMarkScrollBar;
 class TRichEdit;
@@ -36,7 +38,7 @@ class TViewEvents;
 class TDiffNavigator
 {
 public:
-    explicit TDiffNavigator(TForm1& form);
+    TDiffNavigator(const TComparedPanes& panes, std::function<void()> showList);
     ~TDiffNavigator();
     TDiffNavigator(const TDiffNavigator&) = delete;
     TDiffNavigator& operator=(const TDiffNavigator&) = delete;
@@ -94,7 +96,8 @@ private:
     // new comparison, the place before the first line (forward) or past the last.
     std::int64_t StartLine(bool forward);
 
-    TForm1& FForm;
+    TComparedPanes FPanes;
+    std::function<void()> FShowList;
     TMarkScrollBar* FMarkBar;
     std::vector<TViewEvents*> FHooks;
     std::vector<QMetaObject::Connection> FConnections;

@@ -92,7 +92,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     move(255, 296);
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     // The navigator that works the panes in finding the differences.
-    FNavigator = std::make_unique<TDiffNavigator>(*this);
+    FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
     FCreated = true;
     FormCreate();
 }
@@ -100,7 +100,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
 void TForm1::ShowDiffList()
 {
     if (FDiffList == nullptr) {
-        FDiffList = new TDiffListForm(*this);
+        FDiffList = new TDiffListForm(this, Panes(), *FNavigator);
     }
     FDiffList->Open();
 }

@@ -7,6 +7,7 @@
 // shows.
 #pragma once
 
+#include "ComparedPanes.h"
 #include "DiffIndex.h"
 #include "Form.h"
 #include "LoadComparison.h"
@@ -128,6 +129,8 @@ public:
     // Jumps, the panes in step, scroll-bar marks, cell tooltips, context menus.
     TDiffNavigator* Navigator() const { return FNavigator.get(); }
 
+    // The panes, the log and the index, as the navigator and the list take them.
+    TComparedPanes Panes() const { return {RichEdit1, RichEdit2, Logmemo, &DiffIndex}; }
     // Opens the list of differences (Ctrl+L), made on first use.
     void ShowDiffList();
     // The list's window, or nullptr before it was first opened.
