@@ -1,7 +1,8 @@
 # Two entry points for a fresh Debian 12 machine (as root):
-#   make run   installs what is missing, builds, and starts the program
-#   make test  installs what is missing, builds, and runs every test
+#   make run   installs what is missing, builds the program alone, and starts it
+#   make test  installs what is missing, builds the program and its tests, and runs every test
 # WERROR=ON makes warnings errors; SANITIZE=ON builds with ASan and UBSan.
+# make bench    builds the benchmarks and runs them (bench/run)
 # make windows  cross-builds the Windows program into $(WIN_BUILD), packs Quorvel-win64/ and
 #               runs every test under wine (scripts/windows.sh)
 
@@ -14,7 +15,7 @@ WIN_BUILD ?= build-win
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DQUORVEL_WERROR=$(WERROR) -DQUORVEL_SANITIZE=$(SANITIZE)
 
-.PHONY: deps configure build run test bench windows
+.PHONY: deps configure program build run test benchmarks bench windows
 
 deps:
 	./scripts/install-deps.sh
@@ -22,16 +23,24 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
+# The program alone: core, platform, ui, the start-up library and the executable.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Quorvel
+
+# Everything the tests run: the program, the test programs and their helpers.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	$(BUILD)/app/Quorvel
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: build
+benchmarks: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks Quorvel
+
+bench: benchmarks
 	./bench/run $(BUILD)
 
 windows:
