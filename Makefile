@@ -3,6 +3,7 @@
 #   make test  installs what is missing, builds the program and its tests, and runs every test
 # WERROR=ON makes warnings errors; SANITIZE=ON builds with ASan and UBSan.
 # make bench    builds the benchmarks and runs them (bench/run)
+# make package  builds the Debian package $(BUILD)/quorvel_<version>_amd64.deb
 # make windows  cross-builds the Windows program into $(WIN_BUILD), packs Quorvel-win64/ and
 #               runs every test under wine (scripts/windows.sh)
 
@@ -15,7 +16,7 @@ WIN_BUILD ?= build-win
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DQUORVEL_WERROR=$(WERROR) -DQUORVEL_SANITIZE=$(SANITIZE)
 
-.PHONY: deps configure program build run test benchmarks bench windows
+.PHONY: deps configure program build run test benchmarks bench package windows
 
 deps:
 	./scripts/install-deps.sh
@@ -42,6 +43,11 @@ benchmarks: configure
 
 bench: benchmarks
 	./bench/run $(BUILD)
+
+package: configure
+	./scripts/install-deps.sh package
+	cmake --build $(BUILD) -j $(JOBS) --target Quorvel manuals package_changelog
+	cmake --build $(BUILD) --target package
 
 windows:
 	./scripts/windows.sh $(WIN_BUILD) $(JOBS)
