@@ -4,6 +4,7 @@
 # WERROR=ON makes warnings errors; SANITIZE=ON builds with ASan and UBSan.
 # make bench    builds the benchmarks and runs them (bench/run)
 # make package  builds the Debian package $(BUILD)/quorvel_<version>_amd64.deb
+# make demo     writes a small pair of files into $(BUILD)/demo/ and opens them in the window
 # make windows  cross-builds the Windows program into $(WIN_BUILD), packs Quorvel-win64/ and
 #               runs every test under wine (scripts/windows.sh)
 
@@ -16,7 +17,7 @@ WIN_BUILD ?= build-win
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
               -DQUORVEL_WERROR=$(WERROR) -DQUORVEL_SANITIZE=$(SANITIZE)
 
-.PHONY: deps configure program build run test benchmarks bench package windows
+.PHONY: deps configure program build run test benchmarks bench package demo windows
 
 deps:
 	./scripts/install-deps.sh
@@ -48,6 +49,10 @@ package: configure
 	./scripts/install-deps.sh package
 	cmake --build $(BUILD) -j $(JOBS) --target Quorvel manuals package_changelog
 	cmake --build $(BUILD) --target package
+
+demo: program
+	./scripts/demo.sh $(BUILD)/demo
+	$(BUILD)/app/Quorvel $(BUILD)/demo/left.bin $(BUILD)/demo/right.bin
 
 windows:
 	./scripts/windows.sh $(WIN_BUILD) $(JOBS)
