@@ -130,14 +130,16 @@ TEST(ManualPages, GiveEveryFormOptionAndExitStatusOfTheUsage)
             EXPECT_TRUE(text.contains(form)) << form.toStdString();
         }
         for (const QString& o : options) {
-            const QRegularExpression word(QStringLiteral(R"((?:^|[\s\[|（(,])%1(?=$|[\s,.;:）)|\]]))")
-                                              .arg(QRegularExpression::escape(o)));
+            const QRegularExpression word(
+                QStringLiteral(R"((?:^|[\s\[|（(,])%1(?=$|[\s,.;:）)|\]]))")
+                    .arg(QRegularExpression::escape(o)));
             EXPECT_TRUE(text.contains(word)) << o.toStdString();
         }
         const QString exits = Section(text, QString::fromUtf8(p.ExitHeading));
         for (const auto& [code, word] : statuses) {
             // Each status a tagged paragraph of its own; the Japanese in the usage's words.
-            const QString item = QStringLiteral("• ") + code + u' ' + (p.Japanese ? word : QString());
+            const QString item =
+                QStringLiteral("• ") + code + u' ' + (p.Japanese ? word : QString());
             EXPECT_TRUE(exits.contains(item)) << item.toStdString() << "\n" << exits.toStdString();
         }
     }
