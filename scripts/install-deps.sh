@@ -3,7 +3,9 @@
 # Does nothing (and needs no network) when every package is already present.
 # `install-deps.sh fuzz` also installs clang and its libFuzzer and sanitizer runtimes,
 # which only fuzz/run needs; `install-deps.sh windows` also installs mingw-w64, wine and
-# what else the Windows cross-build, its package and its tests need (scripts/windows.sh).
+# what else the Windows cross-build, its package and its tests need (scripts/windows.sh);
+# `install-deps.sh package` also installs what making and checking the Debian package need
+# (make package, scripts/package-check.sh).
 set -euo pipefail
 
 packages=(
@@ -22,6 +24,9 @@ case "${1:-}" in
     packages+=(googletest g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
                wine wine64 zip)
     ;;
+  # dpkg-shlibdeps (dpkg-dev) reads the libraries' packages off the binary, which CPack
+  # finds with file; man shows the installed pages.
+  package) packages+=(dpkg-dev file lintian appstream man-db) ;;
 esac
 
 missing=()

@@ -17,7 +17,7 @@
 
 namespace {
 
-const TLogStamp kStamp{2010, 3, 5, 9, 7, 2};
+const TLogStamp kUndoStamp{2010, 3, 5, 9, 7, 2};
 
 TSeenText Seen(const TTextView& view)
 {
@@ -25,9 +25,9 @@ TSeenText Seen(const TTextView& view)
 }
 
 // A pane of a few dump lines, coloured as a comparison leaves them.
-struct TShownPane
+struct TUndoPane
 {
-    explicit TShownPane(int lines = 4)
+    explicit TUndoPane(int lines = 4)
     {
         std::array<std::uint8_t, 16> bytes{};
         for (int i = 0; i < lines; ++i) {
@@ -46,7 +46,7 @@ struct TShownPane
 
 TEST(Undo, ATypingRunIsUndoneAtOnceAndRedoneByEitherKey)
 {
-    TShownPane p;
+    TUndoPane p;
     const TSeenText loaded = Seen(p.Pane);
     p.Pane.SetSelection({1, 3}, {1, 3});
     QTest::keyClicks(&p.Pane, QStringLiteral("abc"));
@@ -102,7 +102,7 @@ TEST(Undo, APasteACutADeleteAndACommitAreOneStepEach)
         {"menu's delete", [](TRichEdit& v) { v.InsertText(QString()); }},
     };
     for (const auto& a : actions) {
-        TShownPane p;
+        TUndoPane p;
         const TSeenText before = Seen(p.Pane);
         p.Pane.SetSelection({0, 5}, {2, 7});
         a.Act(p.Pane);
@@ -121,21 +121,21 @@ TEST(Undo, APasteACutADeleteAndACommitAreOneStepEach)
 TEST(Undo, TheLogUndoesEditsAboveEntriesAddedSince)
 {
     TMemo memo;
-    memo.Store().Append(kStamp, QStringLiteral("ファイルを開きました"));
+    memo.Store().Append(kUndoStamp, QStringLiteral("ファイルを開きました"));
     Show(memo);
     const TSeenText logged = Seen(memo);
     memo.SetSelection({1, 0}, {1, 4});
     QTest::keyClicks(&memo, QStringLiteral("ab"));
     QTest::keyClick(&memo, Qt::Key_Backspace);
     QTest::keyClick(&memo, Qt::Key_Backspace);
-    memo.Store().AppendRecord(kStamp, TLogKind::CompareStart);
+    memo.Store().AppendRecord(kUndoStamp, TLogKind::CompareStart);
     QApplication::processEvents();
 
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier); // the two Backspaces
     QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier); // the typing over the selection
     TSeenText expected = logged;
     expected.Rows.insert(expected.Rows.end() - 1,
-                         StampText(kStamp) + QStringLiteral("比較を開始します。"));
+                         StampText(kUndoStamp) + QStringLiteral("比較を開始します。"));
     expected.Colours.emplace_back();
     expected.Dump.push_back(false);
     EXPECT_EQ(Seen(memo), expected);
