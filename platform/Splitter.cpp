@@ -18,15 +18,15 @@ TSplitter::~TSplitter()
     delete FLine.data();
 }
 
-TAlignLayout* TSplitter::Layout() const
+TDockLayout* TSplitter::Layout() const
 {
-    return parentWidget() != nullptr ? qobject_cast<TAlignLayout*>(parentWidget()->layout())
+    return parentWidget() != nullptr ? qobject_cast<TDockLayout*>(parentWidget()->layout())
                                      : nullptr;
 }
 
 TAlign TSplitter::Align() const
 {
-    const TAlignLayout* layout = Layout();
+    const TDockLayout* layout = Layout();
     return layout != nullptr ? layout->AlignOf(this) : alNone;
 }
 
@@ -43,7 +43,7 @@ void TSplitter::UpdateCursor()
 
 QWidget* TSplitter::Neighbour() const
 {
-    const TAlignLayout* layout = Layout();
+    const TDockLayout* layout = Layout();
     const TAlign align = Align();
     if (layout == nullptr || align == alNone || align == alClient) {
         return nullptr;
@@ -111,7 +111,7 @@ void TSplitter::mousePressEvent(QMouseEvent* event)
     const TAlign along1 = horizontal ? alLeft : alTop;
     const TAlign along2 = horizontal ? alRight : alBottom;
     // The control may grow until the room beyond the bar is down to MinSize.
-    const TAlignLayout* layout = Layout();
+    const TDockLayout* layout = Layout();
     const QRect room =
         layout->contentsRect().isValid() ? layout->contentsRect() : parentWidget()->contentsRect();
     int taken = 0;
@@ -188,7 +188,7 @@ void TSplitter::mouseReleaseEvent(QMouseEvent* event)
     }
     // The layout also follows a resize on its own, but not one still pending on a
     // window that has not been shown.
-    if (TAlignLayout* layout = Layout()) {
+    if (TDockLayout* layout = Layout()) {
         layout->Realign();
     }
     Application->Fire(OnMoved);

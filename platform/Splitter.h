@@ -1,4 +1,4 @@
-// TSplitter: a bar, docked in a TAlignLayout, that the user drags to resize the control
+// TSplitter: a bar, docked in a TDockLayout, that the user drags to resize the control
 // docked next to it.
 //
 // Docked alLeft or alRight it is a vertical bar that moves sideways (cursor SplitH);
@@ -13,7 +13,7 @@
 // MinSize collapses to 0. Pixels throughout. The bar belongs to its parent as any child.
 #pragma once
 
-#include "AlignLayout.h"
+#include "DockLayout.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -33,7 +33,7 @@ public:
     bool AutoSnap() const { return FAutoSnap; }
     void SetAutoSnap(bool autoSnap) { FAutoSnap = autoSnap; }
 
-    // The alignment the parent's TAlignLayout gives the bar (alNone outside one).
+    // The alignment the parent's TDockLayout gives the bar (alNone outside one).
     TAlign Align() const;
     // The control a drag would resize now, or nullptr.
     QWidget* Neighbour() const;
@@ -49,7 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TAlignLayout* Layout() const;
+    TDockLayout* Layout() const;
     bool Horizontal() const; // moves sideways
     void UpdateCursor();
     int SizeFor(int offset) const;

@@ -1,6 +1,6 @@
 #include "hikaku.h"
 
-#include "AlignLayout.h"
+#include "DockLayout.h"
 #include "Application.h"
 #include "CompProgress.h"
 #include "Controls.h"
@@ -119,7 +119,7 @@ void TForm1::BuildClientArea()
     top->setMenuBar(MainMenu1->BuildMenuBar(this));
     auto* client = new QWidget(this);
     top->addWidget(client, 1);
-    FClientLayout = new TAlignLayout(client);
+    FClientLayout = new TDockLayout(client);
 
     const auto makePanel = [client](int width) {
         auto* panel = new QFrame(client);
@@ -129,7 +129,7 @@ void TForm1::BuildClientArea()
         return panel;
     };
     const auto fillPanel = [](QFrame* panel, TRichEdit* pane, TLabel* label) {
-        auto* inner = new TAlignLayout(panel);
+        auto* inner = new TDockLayout(panel);
         pane->resize(panel->width() - 2, 423);
         inner->AddWidget(pane, alBottom);
         label->move(8, 8);

@@ -20,7 +20,7 @@
 class QFileSystemWatcher;
 class QFrame;
 class TFileBytes;
-class TAlignLayout;
+class TDockLayout;
 class TDiffListForm;
 class TDiffNavigator;
 class TDropFileTarget;
@@ -114,7 +114,7 @@ private:
     void SetPaneHeights();
 
     std::unique_ptr<TMainMenu> FMainMenu;
-    TAlignLayout* FClientLayout = nullptr;
+    TDockLayout* FClientLayout = nullptr;
     bool FCreated = false;
     int FPaneOuterHeight = -1; // the outer height the pane heights were set for
 

@@ -1,5 +1,5 @@
 #include "Splitter.h"
-#include "AlignLayout.h"
+#include "DockLayout.h"
 #include "QtTestMain.h"
 #include "SplitterLine.h"
 
@@ -16,7 +16,7 @@ namespace {
 struct TSplitArea
 {
     std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
-    TAlignLayout* Layout = new TAlignLayout(Host.get());
+    TDockLayout* Layout = new TDockLayout(Host.get());
     QWidget* StatusBar1 = Add<QWidget>(alBottom, QSize(10, 18));
     QWidget* Logmemo = Add<QWidget>(alBottom, QSize(10, 60));
     TSplitter* Splitter2 = Add<TSplitter>(alBottom, QSize(10, 4));

@@ -1,4 +1,4 @@
-#include "AlignLayout.h"
+#include "DockLayout.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -13,7 +13,7 @@ namespace {
 struct TMainArea
 {
     std::unique_ptr<QWidget> Host = std::make_unique<QWidget>();
-    TAlignLayout* Layout = new TAlignLayout(Host.get());
+    TDockLayout* Layout = new TDockLayout(Host.get());
     QWidget* StatusBar1 = Add(alBottom, QSize(10, 18));
     QWidget* Logmemo = Add(alBottom, QSize(10, 60));
     QWidget* Splitter2 = Add(alBottom, QSize(10, 4));
@@ -35,7 +35,7 @@ struct TMainArea
     }
 };
 
-TEST(AlignLayout, ArrangesTheMainWindowAsDesigned)
+TEST(DockLayout, ArrangesTheMainWindowAsDesigned)
 {
     TMainArea area;
     const std::pair<QWidget*, QRect> expected[] = {
@@ -50,7 +50,7 @@ TEST(AlignLayout, ArrangesTheMainWindowAsDesigned)
     EXPECT_EQ(area.Layout->AlignOf(area.Host.get()), alNone);
 }
 
-TEST(AlignLayout, FollowsTheHostAndADockedControlThatChangesItsOwnSize)
+TEST(DockLayout, FollowsTheHostAndADockedControlThatChangesItsOwnSize)
 {
     TMainArea area;
     area.Host->resize(1000, 700);
@@ -71,10 +71,10 @@ TEST(AlignLayout, FollowsTheHostAndADockedControlThatChangesItsOwnSize)
     EXPECT_EQ(area.Panel2->geometry(), QRect(401, 0, 599, 578));
 }
 
-TEST(AlignLayout, StacksEachEdgeInInsertionOrderAndCutsToTheRoomLeft)
+TEST(DockLayout, StacksEachEdgeInInsertionOrderAndCutsToTheRoomLeft)
 {
     QWidget host;
-    auto* layout = new TAlignLayout(&host);
+    auto* layout = new TDockLayout(&host);
     auto add = [&](TAlign align, QSize size) {
         auto* widget = new QWidget(&host);
         widget->resize(size);
@@ -117,12 +117,12 @@ TEST(AlignLayout, StacksEachEdgeInInsertionOrderAndCutsToTheRoomLeft)
     EXPECT_EQ(client->geometry(), QRect(10, 25, 40, 140));
 }
 
-TEST(AlignLayout, DocksInsideAFramedPanelAndLeavesAnUnalignedLabelAlone)
+TEST(DockLayout, DocksInsideAFramedPanelAndLeavesAnUnalignedLabelAlone)
 {
     QFrame panel;
     panel.setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel.setLineWidth(1);
-    auto* layout = new TAlignLayout(&panel);
+    auto* layout = new TDockLayout(&panel);
     auto* label = new QWidget(&panel);
     label->setGeometry(8, 8, 215, 12);
     auto* pane = new QWidget(&panel);

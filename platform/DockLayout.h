@@ -1,4 +1,4 @@
-// TAlignLayout: a layout that docks each child to an edge of the parent, or lets it fill
+// TDockLayout: a layout that docks each child to an edge of the parent, or lets it fill
 // what is left, the way the forms of this program are designed.
 //
 // Each item has a TAlign. On every layout pass, within the contents rectangle:
@@ -32,12 +32,12 @@ enum TAlign
     alClient
 };
 
-class TAlignLayout : public QLayout
+class TDockLayout : public QLayout
 {
     Q_OBJECT
 public:
-    explicit TAlignLayout(QWidget* parent = nullptr);
-    ~TAlignLayout() override;
+    explicit TDockLayout(QWidget* parent = nullptr);
+    ~TDockLayout() override;
 
     void AddWidget(QWidget* widget, TAlign align);
     // alNone for a widget that is not in this layout (or nullptr).

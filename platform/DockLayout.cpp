@@ -1,10 +1,10 @@
-#include "AlignLayout.h"
+#include "DockLayout.h"
 
 #include <QEvent>
 #include <QWidget>
 #include <algorithm>
 
-TAlignLayout::TAlignLayout(QWidget* parent) : QLayout(parent)
+TDockLayout::TDockLayout(QWidget* parent) : QLayout(parent)
 {
     // The parent's own contents rectangle (a frame's border) is room enough; no
     // style margins or spacing between docked controls.
@@ -12,7 +12,7 @@ TAlignLayout::TAlignLayout(QWidget* parent) : QLayout(parent)
     setSpacing(0);
 }
 
-TAlignLayout::~TAlignLayout()
+TDockLayout::~TDockLayout()
 {
     for (const TItem& item : FItems) {
         if (QWidget* widget = item.Item->widget()) {
@@ -22,7 +22,7 @@ TAlignLayout::~TAlignLayout()
     }
 }
 
-void TAlignLayout::AddWidget(QWidget* widget, TAlign where)
+void TDockLayout::AddWidget(QWidget* widget, TAlign where)
 {
     if (widget == nullptr) {
         return;
@@ -41,7 +41,7 @@ void TAlignLayout::AddWidget(QWidget* widget, TAlign where)
     invalidate();
 }
 
-TAlign TAlignLayout::AlignOf(const QWidget* widget) const
+TAlign TDockLayout::AlignOf(const QWidget* widget) const
 {
     for (const TItem& item : FItems) {
         if (widget != nullptr && item.Item->widget() == widget) {
@@ -51,7 +51,7 @@ TAlign TAlignLayout::AlignOf(const QWidget* widget) const
     return alNone;
 }
 
-std::vector<QWidget*> TAlignLayout::Widgets() const
+std::vector<QWidget*> TDockLayout::Widgets() const
 {
     std::vector<QWidget*> widgets;
     for (const TItem& item : FItems) {
@@ -62,13 +62,13 @@ std::vector<QWidget*> TAlignLayout::Widgets() const
     return widgets;
 }
 
-void TAlignLayout::Realign()
+void TDockLayout::Realign()
 {
     invalidate();
     activate();
 }
 
-void TAlignLayout::addItem(QLayoutItem* item)
+void TDockLayout::addItem(QLayoutItem* item)
 {
     if (QWidget* widget = item->widget()) {
         widget->installEventFilter(this);
@@ -76,7 +76,7 @@ void TAlignLayout::addItem(QLayoutItem* item)
     FItems.push_back({item, alNone, -1, -1});
 }
 
-QLayoutItem* TAlignLayout::itemAt(int index) const
+QLayoutItem* TDockLayout::itemAt(int index) const
 {
     if (index < 0 || index >= count()) {
         return nullptr;
@@ -84,7 +84,7 @@ QLayoutItem* TAlignLayout::itemAt(int index) const
     return FItems[static_cast<std::size_t>(index)].Item;
 }
 
-QLayoutItem* TAlignLayout::takeAt(int index)
+QLayoutItem* TDockLayout::takeAt(int index)
 {
     if (index < 0 || index >= count()) {
         return nullptr;
@@ -98,13 +98,13 @@ QLayoutItem* TAlignLayout::takeAt(int index)
     return item;
 }
 
-void TAlignLayout::setGeometry(const QRect& rect)
+void TDockLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
     Arrange(contentsRect());
 }
 
-QSize TAlignLayout::sizeHint() const
+QSize TDockLayout::sizeHint() const
 {
     // Enough room for every docked control at its present size and the client's hint.
     int docked = 0;
@@ -138,7 +138,7 @@ QSize TAlignLayout::sizeHint() const
                  stacked + inner + margins.top() + margins.bottom());
 }
 
-bool TAlignLayout::eventFilter(QObject* watched, QEvent* event)
+bool TDockLayout::eventFilter(QObject* watched, QEvent* event)
 {
     // A docked control that changes its own size outside a pass moves its neighbours.
     if (event->type() == QEvent::Resize && !FArranging) {
@@ -170,7 +170,7 @@ QSize CurrentSize(const QLayoutItem* item)
 
 } // namespace
 
-int TAlignLayout::OwnSize(const TItem& item)
+int TDockLayout::OwnSize(const TItem& item)
 {
     const QSize size = CurrentSize(item.Item);
     const int now = item.Align == alLeft || item.Align == alRight ? size.width() : size.height();
@@ -179,7 +179,7 @@ int TAlignLayout::OwnSize(const TItem& item)
     return item.Own < 0 || now != item.Placed ? now : item.Own;
 }
 
-void TAlignLayout::Arrange(const QRect& rect)
+void TDockLayout::Arrange(const QRect& rect)
 {
     FArranging = true;
     int left = rect.left();
