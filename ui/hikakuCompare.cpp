@@ -151,13 +151,19 @@ void TForm1::N4Click(QObject* /*sender*/)
     FilesMatch = true;
     TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), DiffIndex);
     // What a load found of the two files holds only while both are as loaded: a file
-    // written since is read again, block by block, and checked against its sums.
+    // written since, or one whose file system cannot say so now, is read again, block by
+    // block, and checked against its sums.
+    bool sure = true;
     for (TRichEdit* pane : {RichEdit1, RichEdit2}) {
         if (const std::shared_ptr<TFileBytes>& file = pane->Store().File()) {
-            file->Recheck();
+            bool unsure = false;
+            file->Recheck(&unsure);
+            sure = sure && !unsure;
         }
     }
-    compare.SetKnown(&LoadComparison);
+    if (sure) {
+        compare.SetKnown(&LoadComparison);
+    }
     compare.Log = [this](TLogKind kind, std::int64_t line, std::int64_t count) {
         LogMake(kind, line, count);
     };

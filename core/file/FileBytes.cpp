@@ -36,7 +36,8 @@ void TFileBytes::Loaded(const std::uint8_t* data, std::int64_t length)
 
 void TFileBytes::EndLoad()
 {
-    FStateKnown = FStream->State(FState);
+    bool late = false;
+    FStateKnown = FStream->StateWithin(FState, kReadBound, late);
     FStream->Share();
 }
 
@@ -163,10 +164,26 @@ const std::uint8_t* TFileBytes::Bytes(std::int64_t pos, std::int64_t& count) con
     return c.Good ? c.Data.get() + offset : nullptr;
 }
 
-bool TFileBytes::Recheck()
+bool TFileBytes::Recheck(bool* unsure)
 {
+    if (unsure != nullptr) {
+        *unsure = !FStateKnown;
+    }
+    if (FChanged || !FStateKnown) {
+        return FChanged;
+    }
     TFileState now;
-    if (!FChanged && FStateKnown && (!FStream->State(now) || !(now == FState))) {
+    bool late = false;
+    const bool known = FStream->StateWithin(now, kReadBound, late);
+    if (late) {
+        // The file system does not answer: nothing says the file changed, nor that it
+        // did not.
+        if (unsure != nullptr) {
+            *unsure = true;
+        }
+        return false;
+    }
+    if (!known || !(now == FState)) {
         // Blocks read before the change are read and checked again, so that the pane
         // shows which of its lines the file no longer holds.
         for (TCached& c : FCache) {

@@ -76,8 +76,10 @@ public:
 
     // Compares the file's state with the one at the end of the load; true (and from then
     // on Changed()) when it was written, truncated or grown. Pointers that Bytes gave
-    // before are invalid after it.
-    bool Recheck();
+    // before are invalid after it. The system is asked within kReadBound: a file system
+    // that does not answer by then counts as no change, and sets `unsure`, as does a file
+    // whose state was not known at the end of its load.
+    bool Recheck(bool* unsure = nullptr);
     bool Changed() const noexcept { return FChanged; }
     // While set, block reads wait for the system as long as it takes, running `hook`
     // meanwhile (false from it raises EAbort); unset, they wait at most kReadBound.

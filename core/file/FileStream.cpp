@@ -6,8 +6,11 @@
 #include "Exception.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 const QString kOpenError = QStringLiteral("ファイル %s は開けません");
@@ -41,6 +44,36 @@ TFileStream::TFileStream(const QString& fileName, std::shared_ptr<TSystemFile> f
 {}
 
 TFileStream::~TFileStream() = default;
+
+bool TFileStream::StateWithin(TFileState& state, std::chrono::milliseconds most, bool& late) const
+{
+    // Owned by the question as much as by this call, which may give up on it.
+    struct TAsked
+    {
+        std::mutex Mutex;
+        std::condition_variable Answered;
+        bool Done = false;
+        bool Known = false;
+        TFileState State;
+    };
+    auto asked = std::make_shared<TAsked>();
+    std::thread([asked, file = FFile] {
+        TFileState now;
+        const bool known = SystemState(*file, now);
+        const std::lock_guard<std::mutex> lock(asked->Mutex);
+        asked->State = now;
+        asked->Known = known;
+        asked->Done = true;
+        asked->Answered.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(asked->Mutex);
+    late = !asked->Answered.wait_for(lock, most, [&] { return asked->Done; });
+    if (late || !asked->Known) {
+        return false;
+    }
+    state = asked->State;
+    return true;
+}
 
 std::unique_ptr<TFileStream> TFileStream::AnotherReader() const
 {

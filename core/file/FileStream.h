@@ -129,6 +129,10 @@ public:
                         std::int64_t count, const TWaitHook& waiting) const;
     // The open file's state now; false when the system cannot say.
     bool State(TFileState& state) const;
+    // The same, asked on a thread of its own and waited for at most `most`: on a mount
+    // that has stopped answering even the question of a file's size can wait for ever.
+    // `late` says that the answer had not come (then false); the question goes on alone.
+    bool StateWithin(TFileState& state, std::chrono::milliseconds most, bool& late) const;
     // Opens the file to others from now on, for every stream that shares it (see the
     // contract). On Windows a read that still uses the handle (one that hangs) keeps it:
     // the file then stays held alone.
@@ -154,6 +158,8 @@ private:
     TFileStream(const QString& fileName, std::shared_ptr<TSystemFile> file,
                 std::shared_ptr<TFileReader> reader);
     [[noreturn]] void RaiseOpenError();
+    // The state of an open file, as the system gives it (each system's own).
+    static bool SystemState(const TSystemFile& file, TFileState& state);
     void Open(const TFileStream* heldBy);
     // The size the system reports, -1 when it cannot say.
     std::int64_t SystemSize() const;

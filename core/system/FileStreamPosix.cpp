@@ -134,8 +134,13 @@ void TFileStream::Share()
 
 bool TFileStream::State(TFileState& state) const
 {
+    return SystemState(*FFile, state);
+}
+
+bool TFileStream::SystemState(const TSystemFile& file, TFileState& state)
+{
     struct stat st {};
-    if (::fstat(FFile->Handle(), &st) != 0) {
+    if (::fstat(file.Handle(), &st) != 0) {
         return false;
     }
     state.Device = static_cast<std::uint64_t>(st.st_dev);

@@ -235,7 +235,12 @@ void TFileStream::Share()
 
 bool TFileStream::State(TFileState& state) const
 {
-    return StateOf(FFile->Handle(), state);
+    return SystemState(*FFile, state);
+}
+
+bool TFileStream::SystemState(const TSystemFile& file, TFileState& state)
+{
+    return StateOf(file.Handle(), state);
 }
 
 std::int32_t TFileStream::Write(const void* buffer, std::int32_t count)

@@ -222,6 +222,47 @@ TEST_F(StuckFile, ASecondLoadBesideAHungFileEndsAndItsComparisonCanBeStopped)
 #endif
 }
 
+// A mount that no longer answers at all, not even for the file's size and times: the
+// comparison's look at whether the files changed gives up within a paint's bound, and the
+// comparison then reads that file under its dialog, whose stop ends it.
+TEST_F(StuckFile, AComparisonBesideAMountThatNoLongerAnswersCanBeStopped)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    // More blocks than a pane keeps, so that the comparison reads the first one again.
+    constexpr qint64 kSize = qint64{6} << 20;
+    const QString mount = FDir.filePath(QStringLiteral("mnt"));
+    std::optional<TStuckMount> fs;
+    fs.emplace(mount, kSize, kSize + 1);
+    if (!fs->Mounted()) {
+        GTEST_SKIP() << "the file system could not be mounted here: "
+                     << fs->Problem().toStdString();
+    }
+    Application->SetPumpInterval(10ms);
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
+    } pumpsAfter;
+    QByteArray same(kSize, Qt::Uninitialized);
+    for (qint64 i = 0; i < kSize; ++i) {
+        same[i] = static_cast<char>(i % 251);
+    }
+    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    Load(2, same);
+    ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
+    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR2); // nothing answers from now on
+    const TStopRun run =
+        StopWhenStuck(*fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
+    ASSERT_FALSE(run.Rescued) << "the comparison waited for the mount outside its dialog";
+    EXPECT_TRUE(run.Clicked);
+    EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+    EXPECT_EQ(Panel(0), QString()) << "a stopped comparison gives no verdict";
+    EXPECT_FALSE(Form3->Showing());
+    EXPECT_TRUE(Form1->Enabled());
+    TearDown();
+    fs.reset();
+#endif
+}
+
 // Two files that differ, each on a disk whose reads fail once the load has read it: the
 // lines that neither side can read again show "??" on both sides, and that is no agreement.
 TEST_F(StuckFile, LinesThatNeitherFileCanReadAgainNeverAgree)

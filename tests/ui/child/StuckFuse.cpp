@@ -8,7 +8,8 @@
 // STUCK_AT or later prints "stuck" and never answers. With DELAY_MS, every read that
 // answers does so that many milliseconds late, as a slow network's do. Once FAIL_AFTER
 // bytes have been given out in all (a whole first read of the file, say), every read of
-// bytes fails with EIO, as a failing disk's later reads do. After SIGUSR1 every read hangs. Reads go past the page cache (direct I/O), so every read of
+// bytes fails with EIO, as a failing disk's later reads do. After SIGUSR1 every read hangs;
+// after SIGUSR2 the file's attributes too. Reads go past the page cache (direct I/O), so every read of
 // the program is one that the server sees. Prints "ready" once the kernel has connected.
 #define FUSE_USE_VERSION 31
 
@@ -39,10 +40,20 @@ extern "C" void HangFromNowOn(int)
     gHangAll = 1;
 }
 
+// A mount that no longer answers at all: even the question of the file's size hangs.
+volatile sig_atomic_t gHangAttributes = 0;
+
+extern "C" void HangAttributesFromNowOn(int)
+{
+    gHangAll = 1;
+    gHangAttributes = 1;
+}
+
 void* Init(fuse_conn_info*, fuse_config* config)
 {
     config->direct_io = 1;
     config->kernel_cache = 0;
+    config->attr_timeout = 0; // every question of a file's state reaches this server
     std::printf("ready\n");
     std::fflush(stdout);
     return nullptr;
@@ -57,6 +68,13 @@ int GetAttr(const char* path, struct stat* st, fuse_file_info*)
         return 0;
     }
     if (std::strcmp(path, kName) == 0) {
+        if (gHangAttributes != 0) {
+            std::printf("stuck\n");
+            std::fflush(stdout);
+            for (;;) {
+                pause(); // until the server is killed
+            }
+        }
         st->st_mode = S_IFREG | 0444;
         st->st_nlink = 1;
         st->st_size = gSize;
@@ -138,6 +156,10 @@ int main(int argc, char* argv[])
     hang.sa_handler = HangFromNowOn;
     sigemptyset(&hang.sa_mask);
     sigaction(SIGUSR1, &hang, nullptr);
+    struct sigaction hangAttributes{};
+    hangAttributes.sa_handler = HangAttributesFromNowOn;
+    sigemptyset(&hangAttributes.sa_mask);
+    sigaction(SIGUSR2, &hangAttributes, nullptr);
     fuse_operations operations{};
     operations.getattr = GetAttr;
     operations.open = Open;
