@@ -76,13 +76,15 @@ public:
     const QString& LastNotice() const { return FLastNotice; }
 
     TMarkScrollBar* MarkBar() const { return FMarkBar; }
+    // Opens the window データの解釈 (Ctrl+I); the command is offered only when set.
+    std::function<void()> OnInspect;
     // The context menu of a pane or of the log (not yet shown).
     TContextMenu* BuildMenu(TTextView* view);
 
 private:
-    // The commands of the panes and the log, for their keys and their menus alike.
-    std::vector<TCommand> Commands();
-    bool Key(const QKeyEvent& key);
+    // The commands of a pane or the log, for their keys and their menus alike.
+    std::vector<TCommand> Commands(const TTextView* view);
+    bool Key(const QKeyEvent& key, const TTextView* view);
     void Step(bool forward);
     void Notice(const QString& text);
     // Tells assistive technology the outcome of a jump.

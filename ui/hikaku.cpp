@@ -6,6 +6,7 @@
 #include "Controls.h"
 #include "DiffListForm.h"
 #include "DiffListForm.h"
+#include "DataInspectorForm.h"
 #include "DiffNavigator.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
@@ -93,6 +94,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     // The navigator that works the panes in finding the differences.
     FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
+    FNavigator->OnInspect = [this] { ShowInspector(); };
     FCreated = true;
     FormCreate();
 }
@@ -103,6 +105,14 @@ void TForm1::ShowDiffList()
         FDiffList = new TDiffListForm(this, Panes(), *FNavigator);
     }
     FDiffList->Open();
+}
+
+void TForm1::ShowInspector()
+{
+    if (FInspector == nullptr) {
+        FInspector = new TDataInspectorForm(this, Panes());
+    }
+    FInspector->Open();
 }
 
 TForm1::~TForm1()

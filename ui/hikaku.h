@@ -21,6 +21,7 @@ class QFileSystemWatcher;
 class QFrame;
 class TFileBytes;
 class TDockLayout;
+class TDataInspectorForm;
 class TDiffListForm;
 class TDiffNavigator;
 class TDropFileTarget;
@@ -136,9 +137,15 @@ public:
     // The list's window, or nullptr before it was first opened.
     TDiffListForm* DiffList() const { return FDiffList; }
 
+    // Opens the window データの解釈 (Ctrl+I), made on first use.
+    void ShowInspector();
+    // That window, or nullptr before it was first opened.
+    TDataInspectorForm* Inspector() const { return FInspector; }
+
 private:
     std::unique_ptr<TDiffNavigator> FNavigator;
     TDiffListForm* FDiffList = nullptr; // a child window: the main window deletes it
+    TDataInspectorForm* FInspector = nullptr; // a child window too
 
     // --- Files that change after their load ---
 public:

@@ -345,6 +345,7 @@ TEST_F(Navigate, ContextMenusOfferTheCommandsWhereTheyApply)
                   QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
                   QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
                   QStringLiteral("相違の一覧(&L)... Ctrl+L"),
+                  QStringLiteral("データの解釈(&I)... Ctrl+I"),
                   QStringLiteral("スクロールを同期する(&S)"), QStringLiteral("切り取り(&T) Ctrl+X"),
                   QStringLiteral("コピー(&C) Ctrl+C"), QStringLiteral("貼り付け(&P) Ctrl+V"),
                   QStringLiteral("削除(&D) Del"), QStringLiteral("すべて選択(&A) Ctrl+A")}));
