@@ -89,6 +89,10 @@ TDataInspectorForm::TDataInspectorForm(QWidget* owner, const TComparedPanes& pan
     resize(460, 560);
 
     for (TRichEdit* pane : {panes.Left, panes.Right}) {
+        // Where the carets stand now is no move.
+        const TTextPos caret = pane->CaretPos();
+        FLastCarets[pane == panes.Left ? 0 : 1][0] = caret.Row;
+        FLastCarets[pane == panes.Left ? 0 : 1][1] = caret.Column;
         auto* hook = new TViewEvents(pane);
         hook->OnPaint = [this, pane] { PanePainted(pane); };
         FHooks.emplace_back(hook);
@@ -162,13 +166,9 @@ void TDataInspectorForm::Place()
     move(std::max(room.left(), main.right() - size.width()), main.top() + 40);
 }
 
-void TDataInspectorForm::Open()
+void TDataInspectorForm::Open(TRichEdit* pane)
 {
-    if (FPanes.Left->hasFocus()) {
-        FSource = FPanes.Left;
-    } else if (FPanes.Right->hasFocus()) {
-        FSource = FPanes.Right;
-    }
+    FSource = pane == FPanes.Left ? FPanes.Left : FPanes.Right;
     if (!FPlaced) {
         FPlaced = true;
         Place();
@@ -187,13 +187,19 @@ void TDataInspectorForm::PanePainted(TRichEdit* pane)
         last[1] = caret.Column;
         // When a jump moves both carets, the focused pane's is the one the user reads.
         TRichEdit* other = side == 0 ? FPanes.Right : FPanes.Left;
-        if (!other->hasFocus()) {
+        if (!Focused(other)) {
             FSource = pane;
         }
     }
     if (isVisible()) {
         Refresh();
     }
+}
+
+bool TDataInspectorForm::Focused(const TRichEdit* pane)
+{
+    // The main window's focus widget stays while this window is active.
+    return pane->window()->focusWidget() == pane;
 }
 
 void TDataInspectorForm::Refresh()

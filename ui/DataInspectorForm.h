@@ -45,9 +45,8 @@ public:
     QTableWidget* Table;
     TButton* CloseButton;
 
-    // Shows the window beside its owner, following the focused pane (or the one it
-    // followed before).
-    void Open();
+    // Shows the window beside its owner, following `pane` (one of the two).
+    void Open(TRichEdit* pane);
     // Reads both sides at the followed caret again.
     void Refresh();
     // The rows as shown last.
@@ -60,6 +59,8 @@ private:
     void Build();
     void Place();
     void PanePainted(TRichEdit* pane);
+    // Whether the keyboard is, or was last in its window, on that pane.
+    static bool Focused(const TRichEdit* pane);
     void ShowRows(const std::vector<TValueRow>& rows);
 
     QWidget* FOwner;

@@ -109,10 +109,11 @@ std::vector<TCommand> TDiffNavigator::Commands(const TTextView* view)
     };
     // The values at a pane's caret; the log has no bytes under its caret.
     if (view != FPanes.Log && OnInspect) {
+        TRichEdit* pane = view == FPanes.Left ? FPanes.Left : FPanes.Right;
         commands.push_back({QStringLiteral("データの解釈(&I)..."),
                             {QKeySequence(Qt::CTRL | Qt::Key_I)},
                             dump,
-                            [this] { OnInspect(); }});
+                            [this, pane] { OnInspect(pane); }});
     }
     return commands;
 }

@@ -76,8 +76,9 @@ public:
     const QString& LastNotice() const { return FLastNotice; }
 
     TMarkScrollBar* MarkBar() const { return FMarkBar; }
-    // Opens the window データの解釈 (Ctrl+I); the command is offered only when set.
-    std::function<void()> OnInspect;
+    // Opens the window データの解釈 at a pane's caret (Ctrl+I in it); the command is
+    // offered only when set.
+    std::function<void(TRichEdit* pane)> OnInspect;
     // The context menu of a pane or of the log (not yet shown).
     TContextMenu* BuildMenu(TTextView* view);
 

@@ -94,7 +94,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     // The navigator that works the panes in finding the differences.
     FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
-    FNavigator->OnInspect = [this] { ShowInspector(); };
+    FNavigator->OnInspect = [this](TRichEdit* pane) { ShowInspector(pane); };
     FCreated = true;
     FormCreate();
 }
@@ -107,12 +107,12 @@ void TForm1::ShowDiffList()
     FDiffList->Open();
 }
 
-void TForm1::ShowInspector()
+void TForm1::ShowInspector(TRichEdit* pane)
 {
     if (FInspector == nullptr) {
         FInspector = new TDataInspectorForm(this, Panes());
     }
-    FInspector->Open();
+    FInspector->Open(pane);
 }
 
 TForm1::~TForm1()

@@ -137,8 +137,8 @@ public:
     // The list's window, or nullptr before it was first opened.
     TDiffListForm* DiffList() const { return FDiffList; }
 
-    // Opens the window データの解釈 (Ctrl+I), made on first use.
-    void ShowInspector();
+    // Opens the window データの解釈 (Ctrl+I) at a pane's caret, made on first use.
+    void ShowInspector(TRichEdit* pane);
     // That window, or nullptr before it was first opened.
     TDataInspectorForm* Inspector() const { return FInspector; }
 
