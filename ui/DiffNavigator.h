@@ -11,7 +11,8 @@
 // context menus.
 //
 // It reads the difference index of the last comparison, which the comparison fills, and
-// never changes it; Ctrl+L asks its owner to show the list. Created by the main window
+// never changes it; Ctrl+L asks its owner to show the list, and Ctrl+I in a pane the
+// window データの解釈 at that pane's caret. Created by the main window
 // after its panes and owned by it; hooks into the panes and the log only through event filters, their
 // scroll bars and their public operations.
 #pragma once
