@@ -90,9 +90,7 @@ TDataInspectorForm::TDataInspectorForm(QWidget* owner, const TComparedPanes& pan
 
     for (TRichEdit* pane : {panes.Left, panes.Right}) {
         // Where the carets stand now is no move.
-        const TTextPos caret = pane->CaretPos();
-        FLastCarets[pane == panes.Left ? 0 : 1][0] = caret.Row;
-        FLastCarets[pane == panes.Left ? 0 : 1][1] = caret.Column;
+        FLastCarets[pane == panes.Left ? 0 : 1] = pane->CaretPos();
         auto* hook = new TViewEvents(pane);
         hook->OnPaint = [this, pane] { PanePainted(pane); };
         FHooks.emplace_back(hook);
@@ -136,7 +134,8 @@ void TDataInspectorForm::Build()
         }
     }
     const int wide = Table->fontMetrics().horizontalAdvance(QStringLiteral("-9223372036854775808"));
-    Table->setColumnWidth(0, Table->fontMetrics().horizontalAdvance(QStringLiteral("≠ UNIX 時刻 64 LE")) + 12);
+    Table->setColumnWidth(
+        0, Table->fontMetrics().horizontalAdvance(QStringLiteral("≠ UNIX 時刻 64 LE")) + 12);
     Table->setColumnWidth(1, wide + 12);
     top->addWidget(Table, 1);
 
@@ -156,8 +155,8 @@ void TDataInspectorForm::Place()
     const QRect main = FOwner->frameGeometry();
     const QRect room = FOwner->screen()->availableGeometry();
     const QSize size = frameGeometry().size();
-    for (const QPoint& at : {QPoint(main.right() + 1, main.top()),
-                             QPoint(main.left() - size.width(), main.top())}) {
+    for (const QPoint& at :
+         {QPoint(main.right() + 1, main.top()), QPoint(main.left() - size.width(), main.top())}) {
         if (room.contains(QRect(at, size))) {
             move(at);
             return;
@@ -181,10 +180,8 @@ void TDataInspectorForm::PanePainted(TRichEdit* pane)
 {
     const int side = pane == FPanes.Left ? 0 : 1;
     const TTextPos caret = pane->CaretPos();
-    std::int64_t* last = FLastCarets[side];
-    if (caret.Row != last[0] || caret.Column != last[1]) {
-        last[0] = caret.Row;
-        last[1] = caret.Column;
+    if (caret != FLastCarets[side]) {
+        FLastCarets[side] = caret;
         // When a jump moves both carets, the focused pane's is the one the user reads.
         TRichEdit* other = side == 0 ? FPanes.Right : FPanes.Left;
         if (!Focused(other)) {
@@ -238,7 +235,8 @@ void TDataInspectorForm::ShowRows(const std::vector<TValueRow>& rows)
         const int r = static_cast<int>(i);
         // Whichever cell has the focus, a screen reader says the whole row.
         const QString speech = RowSpeech(row);
-        set(Table->item(r, 0), row.Differs ? kDifferMark + row.Type : row.Type, speech, row.Differs);
+        set(Table->item(r, 0), row.Differs ? kDifferMark + row.Type : row.Type, speech,
+            row.Differs);
         set(Table->item(r, 1), row.Left, speech, row.Differs);
         set(Table->item(r, 2), row.Right, speech, row.Differs);
     }

@@ -18,6 +18,7 @@
 #include "ComparedPanes.h"
 #include "DataValues.h"
 #include "Form.h"
+#include "TextDocument.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -69,6 +70,6 @@ private:
     std::vector<QPointer<TViewEvents>> FHooks;
     std::vector<TValueRow> FRows;
     std::int64_t FAddress = -1;
-    std::int64_t FLastCarets[2][2] = {{-1, -1}, {-1, -1}}; // row and column of each pane
+    TTextPos FLastCarets[2]; // of the left and the right pane, as last seen
     bool FPlaced = false;
 };

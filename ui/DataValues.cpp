@@ -191,9 +191,8 @@ QString ShiftJisText(const TInspectedBytes& side)
     if (!decoder.isValid()) {
         return QStringLiteral("使えません"); // a Qt without the encoding
     }
-    const QString decoded = decoder.decode(
-        QByteArrayView(reinterpret_cast<const char*>(side.Bytes.data()),
-                       static_cast<qsizetype>(length)));
+    const QString decoded = decoder.decode(QByteArrayView(
+        reinterpret_cast<const char*>(side.Bytes.data()), static_cast<qsizetype>(length)));
     const QList<uint> points = decoded.toUcs4();
     if (decoder.hasError() || points.size() != 1 || points[0] == 0xFFFD) {
         return kInvalidText; // well formed, but no character is there
@@ -271,7 +270,8 @@ std::vector<TValueRow> ValueRows(const TInspectedBytes& left, const TInspectedBy
 
 QString RowSpeech(const TValueRow& row)
 {
-    QString said = row.Type + QStringLiteral(" 左 ") + row.Left + QStringLiteral(" 右 ") + row.Right;
+    QString said =
+        row.Type + QStringLiteral(" 左 ") + row.Left + QStringLiteral(" 右 ") + row.Right;
     if (row.Differs) {
         said += QStringLiteral("（相違）");
     }
@@ -299,7 +299,9 @@ QString UnixTimeText(std::int64_t seconds)
     const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
     const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    const auto two = [](std::int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const auto two = [](std::int64_t v) {
+        return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+    };
     return QStringLiteral("%1-%2-%3 %4:%5:%6")
         .arg(year, 4, 10, QLatin1Char('0'))
         .arg(two(month), two(day), two(rest / 3600), two(rest / 60 % 60), two(rest % 60));

@@ -35,8 +35,8 @@ constexpr int kInspectedBytes = 8;
 
 struct TValueRow
 {
-    QString Type;  // "int32 LE"
-    QString Left;  // what the left side's bytes read as
+    QString Type; // "int32 LE"
+    QString Left; // what the left side's bytes read as
     QString Right;
     bool Differs = false; // both sides show a file and read differently
 };

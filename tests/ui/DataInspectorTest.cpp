@@ -2,9 +2,9 @@
 // follows the caret of either pane as keys and clicks move it, marks what differs, and
 // says why a value is missing (no file, the file's end, an edited line).
 #include "ContextMenu.h"
-#include "Memo.h"
 #include "DataInspectorForm.h"
 #include "DiffNavigator.h"
+#include "Memo.h"
 #include "QtTestMain.h"
 #include "RichEdit.h"
 #include "ShownForms.h"
@@ -138,7 +138,8 @@ TEST_F(DataInspector, FollowsTheCaretOfEitherPaneAndMarksWhatDiffers)
     // An edit turns the line into text: that side has no bytes there any more.
     l->SetSelection({0, 0}, {0, 0});
     QTest::keyClicks(l, QStringLiteral("Z"));
-    EXPECT_TRUE(Shows("uint8", QStringLiteral("≠ uint8|編集済み|0"))) << Shown("uint8").toStdString();
+    EXPECT_TRUE(Shows("uint8", QStringLiteral("≠ uint8|編集済み|0")))
+        << Shown("uint8").toStdString();
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
 }
 

@@ -1,8 +1,8 @@
 // What the bytes at an address read as (DataValues), and the bytes a pane gives for an
 // address (PaneBytesAt): across its lines, at its file's end, over an edited line, and
 // where its file no longer holds what was loaded.
-#include "DataInspectorForm.h"
 #include "DataValues.h"
+#include "DataInspectorForm.h"
 #include "FileBytes.h"
 #include "TestFiles.h"
 
@@ -97,7 +97,8 @@ TEST(DataValues, FloatingPointNumbersReadShortestAndSpecial)
         {Side({0xFF, 0x80, 0x00, 0x00}), "float32 BE", "-inf"},
         {Side({0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40}), "float64 LE", "3.141592653589793"},
         {Side({0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18}), "float64 BE", "3.141592653589793"},
-        {Side({0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18}), "float64 LE", "3.207375630676366e-192"},
+        {Side({0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18}), "float64 LE",
+         "3.207375630676366e-192"},
         {Side({0xA5}), "2 進数", "10100101"},
         {Side({0x00}), "2 進数", "00000000"},
     });
@@ -112,8 +113,8 @@ TEST(DataValues, CharactersShowThemselvesAndTheirCodePointOrSayWhyNot)
         // Nothing that would act on the text around it or not be seen.
         {Side({0x0A}), "UTF-8", "U+000A"},
         {Side({0xE2, 0x80, 0xAE}), "UTF-8", "U+202E"},
-        {Side({0xC0, 0x80}), "UTF-8", "不正"},       // overlong
-        {Side({0xED, 0xA0, 0x80}), "UTF-8", "不正"}, // a surrogate
+        {Side({0xC0, 0x80}), "UTF-8", "不正"},             // overlong
+        {Side({0xED, 0xA0, 0x80}), "UTF-8", "不正"},       // a surrogate
         {Side({0xF4, 0x90, 0x80, 0x80}), "UTF-8", "不正"}, // past U+10FFFF
         {Side({0x80, 0x41}), "UTF-8", "不正"},
         {Side({0xE3, 0x41, 0x42}), "UTF-8", "不正"},
@@ -142,7 +143,8 @@ TEST(DataValues, UnixTimesReadAsUtcWithinTheYearsThatCanBeWritten)
         {Side({0x00, 0x0C, 0xBB, 0x38}), "UNIX 時刻 32 LE", "2000-02-29 00:00:00"},
         {Side({0x7F, 0x41, 0xF4, 0xFF, 0x3A, 0, 0, 0}), "UNIX 時刻 64 LE", "9999-12-31 23:59:59"},
         {Side({0x80, 0x41, 0xF4, 0xFF, 0x3A, 0, 0, 0}), "UNIX 時刻 64 LE", "範囲外"},
-        {Side({0x00, 0x09, 0x6E, 0x88, 0xF1, 0xFF, 0xFF, 0xFF}), "UNIX 時刻 64 LE", "0001-01-01 00:00:00"},
+        {Side({0x00, 0x09, 0x6E, 0x88, 0xF1, 0xFF, 0xFF, 0xFF}), "UNIX 時刻 64 LE",
+         "0001-01-01 00:00:00"},
         {Side({0xFF, 0x08, 0x6E, 0x88, 0xF1, 0xFF, 0xFF, 0xFF}), "UNIX 時刻 64 LE", "範囲外"},
         {Side({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}), "UNIX 時刻 64 LE", "範囲外"},
     });
@@ -227,10 +229,10 @@ TEST(PaneBytes, APaneThatHoldsItsBytesGivesThemAcrossLinesToItsEnd)
         TBytesStop Stop;
     } cases[] = {
         {0, Range(0, 8), TBytesStop::End},
-        {12, Range(12, 8), TBytesStop::End},  // across two full lines
-        {30, Range(30, 7), TBytesStop::End},  // into the short last line, to its end
+        {12, Range(12, 8), TBytesStop::End}, // across two full lines
+        {30, Range(30, 7), TBytesStop::End}, // into the short last line, to its end
         {36, Range(36, 1), TBytesStop::End},
-        {37, {}, TBytesStop::End},            // just past the last byte
+        {37, {}, TBytesStop::End}, // just past the last byte
         {400, {}, TBytesStop::End},
     };
     for (const auto& c : cases) {

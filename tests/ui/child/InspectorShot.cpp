@@ -56,7 +56,8 @@ int main(int argc, char* argv[])
         left.append(static_cast<char>((i * 37 + 11) & 0xFF));
     }
     QByteArray right = left;
-    const QByteArray text = QByteArrayLiteral("\xE3\x81\x82\x82\xA0"); // あ in UTF-8, あ in Shift_JIS
+    const QByteArray text =
+        QByteArrayLiteral("\xE3\x81\x82\x82\xA0"); // あ in UTF-8, あ in Shift_JIS
     right.replace(0x124, text.size(), text);
     Write(dir.filePath(QStringLiteral("left.bin")), left);
     Write(dir.filePath(QStringLiteral("right.bin")), right);
@@ -87,7 +88,10 @@ int main(int argc, char* argv[])
         shot = QGuiApplication::primaryScreen()->grabWindow(0);
     }
     const bool saved = shot.save(args[1]);
-    Say(QStringLiteral("address %1 shown %2 saved %3").arg(inspector->ShownAddress()).arg(shown).arg(saved));
+    Say(QStringLiteral("address %1 shown %2 saved %3")
+            .arg(inspector->ShownAddress())
+            .arg(shown)
+            .arg(saved));
     DestroyForms();
     return shown && saved ? 0 : 1;
 }
