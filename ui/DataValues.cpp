@@ -1,13 +1,14 @@
 #include "DataValues.h"
 
+#include "ShiftJis.h"
 #include "VisibleName.h"
 
-#include <QStringDecoder>
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -187,17 +188,10 @@ QString ShiftJisText(const TInspectedBytes& side)
             return kInvalidText;
         }
     }
-    QStringDecoder decoder("Shift_JIS", QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid()) {
-        return QStringLiteral("使えません"); // a Qt without the encoding
-    }
-    const QString decoded = decoder.decode(QByteArrayView(
-        reinterpret_cast<const char*>(side.Bytes.data()), static_cast<qsizetype>(length)));
-    const QList<uint> points = decoded.toUcs4();
-    if (decoder.hasError() || points.size() != 1 || points[0] == 0xFFFD) {
-        return kInvalidText; // well formed, but no character is there
-    }
-    return CharacterText(points[0]);
+    const std::optional<char32_t> c =
+        ShiftJisCharacter(side.Bytes.data(), static_cast<int>(length));
+    // Well formed, but no character is there.
+    return c ? CharacterText(*c) : kInvalidText;
 }
 
 QString ValueText(const TType& type, const TInspectedBytes& side)
