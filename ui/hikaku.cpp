@@ -117,6 +117,8 @@ void TForm1::ShowInspector(TRichEdit* pane)
 
 TForm1::~TForm1()
 {
+    // Its hooks in the panes go while the panes are whole.
+    delete FInspector;
     delete OpenDialog1;
     delete OpenDialog2;
 }
