@@ -115,6 +115,23 @@ std::vector<TCommand> TDiffNavigator::Commands(const TTextView* view)
                             dump,
                             [this, pane] { OnInspect(pane); }});
     }
+    if (OnFind && OnFindNext) {
+        TRichEdit* pane = view == FPanes.Left    ? FPanes.Left
+                          : view == FPanes.Right ? FPanes.Right
+                                                 : nullptr;
+        commands.push_back({QStringLiteral("検索(&F)..."),
+                            {QKeySequence(Qt::CTRL | Qt::Key_F)},
+                            dump,
+                            [this, pane] { OnFind(pane); }});
+        commands.push_back(
+            {QStringLiteral("次を検索(&X)"), {QKeySequence(Qt::Key_F3)}, dump, [this, pane] {
+                 OnFindNext(true, pane);
+             }});
+        commands.push_back({QStringLiteral("前を検索(&V)"),
+                            {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+                            dump,
+                            [this, pane] { OnFindNext(false, pane); }});
+    }
     return commands;
 }
 

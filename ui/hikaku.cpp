@@ -8,6 +8,7 @@
 #include "DiffListForm.h"
 #include "DataInspectorForm.h"
 #include "DiffNavigator.h"
+#include "FindForm.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
 #include "Menu.h"
@@ -95,6 +96,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     // The navigator that works the panes in finding the differences.
     FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
     FNavigator->OnInspect = [this](TRichEdit* pane) { ShowInspector(pane); };
+    FNavigator->OnFind = [this](TRichEdit* pane) { ShowFind(pane); };
+    FNavigator->OnFindNext = [this](bool forward, TRichEdit* pane) { FindNext(forward, pane); };
     FCreated = true;
     FormCreate();
 }
@@ -115,10 +118,30 @@ void TForm1::ShowInspector(TRichEdit* pane)
     FInspector->Open(pane);
 }
 
+TFindForm& TForm1::Find()
+{
+    if (FFind == nullptr) {
+        FFind = new TFindForm(this, Panes());
+    }
+    return *FFind;
+}
+
+void TForm1::ShowFind(TRichEdit* pane)
+{
+    Find().Open(pane);
+}
+
+void TForm1::FindNext(bool forward, TRichEdit* pane)
+{
+    Find().FindNext(forward, pane);
+}
+
 TForm1::~TForm1()
 {
     // Its hooks in the panes go while the panes are whole.
     delete FInspector;
+    // A search under way lets go of the panes' files before the panes do.
+    delete FFind;
     delete OpenDialog1;
     delete OpenDialog2;
 }
@@ -285,6 +308,9 @@ void TForm1::N6Click()
 {
     if (FDiffList != nullptr) {
         FDiffList->FilesChanged();
+    }
+    if (FFind != nullptr) {
+        FFind->FilesChanged();
     }
     DiffIndex.Clear();
     RichEdit1->Clear();

@@ -15,4 +15,29 @@ std::optional<char32_t> ShiftJisCharacter(const std::uint8_t* bytes, int length)
     }
     return static_cast<char32_t>(out[0]);
 }
+
+std::optional<std::vector<std::uint8_t>> ShiftJisBytes(const QString& text)
+{
+    constexpr UINT kShiftJis = 932;
+    if (text.isEmpty()) {
+        return std::vector<std::uint8_t>();
+    }
+    const auto* wide = reinterpret_cast<const wchar_t*>(text.utf16());
+    const int length = static_cast<int>(text.size());
+    BOOL lost = FALSE;
+    // WC_NO_BEST_FIT_CHARS: a character without a form of its own fails, instead of
+    // becoming a look-alike.
+    const int n = WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0,
+                                      nullptr, &lost);
+    if (n <= 0 || lost) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n));
+    WideCharToMultiByte(kShiftJis, WC_NO_BEST_FIT_CHARS, wide, length,
+                        reinterpret_cast<char*>(bytes.data()), n, nullptr, &lost);
+    if (lost) {
+        return std::nullopt;
+    }
+    return bytes;
+}
 #endif
