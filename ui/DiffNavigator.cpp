@@ -53,7 +53,7 @@ TDiffNavigator::TDiffNavigator(const TComparedPanes& panes, std::function<void()
 
     for (TRichEdit* pane : {panes.Left, panes.Right}) {
         auto* hook = new TViewEvents(pane);
-        hook->OnKey = [this](const QKeyEvent& key) { return Key(key); };
+        hook->OnKey = [this, pane](const QKeyEvent& key) { return Key(key, pane); };
         hook->OnToolTip = [this, pane](QPoint point) { return CellTip(pane, point); };
         hook->OnContextMenu = [this, pane](QPoint global) { BuildMenu(pane)->Popup(global); };
         FHooks.push_back(hook);
@@ -65,7 +65,7 @@ TDiffNavigator::TDiffNavigator(const TComparedPanes& panes, std::function<void()
     FHooks.back()->OnPaint = [this] { FMarkBar->SetMarksRevision(MarksRevision()); };
 
     auto* log = new TViewEvents(panes.Log);
-    log->OnKey = [this](const QKeyEvent& key) { return Key(key); };
+    log->OnKey = [this](const QKeyEvent& key) { return Key(key, FPanes.Log); };
     log->OnContextMenu = [this](QPoint global) { BuildMenu(FPanes.Log)->Popup(global); };
     log->OnDoubleClick = [this](QPoint point) { GoToLogRow(FPanes.Log->PosAt(point).Row); };
     FHooks.push_back(log);
@@ -85,11 +85,11 @@ TDiffNavigator::~TDiffNavigator()
     delete FDialog.data();
 }
 
-std::vector<TCommand> TDiffNavigator::Commands()
+std::vector<TCommand> TDiffNavigator::Commands(const TTextView* view)
 {
     const bool any = !FPanes.Index->Empty();
     const bool dump = FPanes.Left->Store().Count() > 0 || FPanes.Right->Store().Count() > 0;
-    return {
+    std::vector<TCommand> commands{
         {QStringLiteral("次の相違へ(&N)"),
          {QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Down)},
          any,
@@ -107,11 +107,37 @@ std::vector<TCommand> TDiffNavigator::Commands()
          dump,
          [this] { FShowList(); }},
     };
+    // The values at a pane's caret; the log has no bytes under its caret.
+    if (view != FPanes.Log && OnInspect) {
+        TRichEdit* pane = view == FPanes.Left ? FPanes.Left : FPanes.Right;
+        commands.push_back({QStringLiteral("データの解釈(&I)..."),
+                            {QKeySequence(Qt::CTRL | Qt::Key_I)},
+                            dump,
+                            [this, pane] { OnInspect(pane); }});
+    }
+    if (OnFind && OnFindNext) {
+        TRichEdit* pane = view == FPanes.Left    ? FPanes.Left
+                          : view == FPanes.Right ? FPanes.Right
+                                                 : nullptr;
+        commands.push_back({QStringLiteral("検索(&F)..."),
+                            {QKeySequence(Qt::CTRL | Qt::Key_F)},
+                            dump,
+                            [this, pane] { OnFind(pane); }});
+        commands.push_back(
+            {QStringLiteral("次を検索(&X)"), {QKeySequence(Qt::Key_F3)}, dump, [this, pane] {
+                 OnFindNext(true, pane);
+             }});
+        commands.push_back({QStringLiteral("前を検索(&V)"),
+                            {QKeySequence(Qt::SHIFT | Qt::Key_F3)},
+                            dump,
+                            [this, pane] { OnFindNext(false, pane); }});
+    }
+    return commands;
 }
 
-bool TDiffNavigator::Key(const QKeyEvent& key)
+bool TDiffNavigator::Key(const QKeyEvent& key, const TTextView* view)
 {
-    return RunCommandKey(Commands(), key);
+    return RunCommandKey(Commands(view), key);
 }
 
 std::int64_t TDiffNavigator::StartLine(bool forward)
@@ -364,7 +390,7 @@ TContextMenu* TDiffNavigator::BuildMenu(TTextView* view)
 {
     auto* menu = new TContextMenu(view);
     menu->AddUndoCommands(view);
-    menu->AddCommands(Commands());
+    menu->AddCommands(Commands(view));
     if (view != FPanes.Log) {
         menu->addSeparator();
         menu->AddCheck(QStringLiteral("スクロールを同期する(&S)"), FSync,

@@ -11,7 +11,8 @@
 // context menus.
 //
 // It reads the difference index of the last comparison, which the comparison fills, and
-// never changes it; Ctrl+L asks its owner to show the list. Created by the main window
+// never changes it; Ctrl+L asks its owner to show the list, Ctrl+I in a pane the window
+// データの解釈 at that pane's caret, and Ctrl+F, F3 and Shift+F3 the find. Created by the main window
 // after its panes and owned by it; hooks into the panes and the log only through event filters, their
 // scroll bars and their public operations.
 #pragma once
@@ -76,13 +77,20 @@ public:
     const QString& LastNotice() const { return FLastNotice; }
 
     TMarkScrollBar* MarkBar() const { return FMarkBar; }
+    // Opens the window データの解釈 at a pane's caret (Ctrl+I in it); the command is
+    // offered only when set.
+    std::function<void(TRichEdit* pane)> OnInspect;
+    // Opens the window 検索 (Ctrl+F), and finds the next or previous match (F3,
+    // Shift+F3), from a pane's caret (nullptr from the log); offered only when set.
+    std::function<void(TRichEdit* pane)> OnFind;
+    std::function<void(bool forward, TRichEdit* pane)> OnFindNext;
     // The context menu of a pane or of the log (not yet shown).
     TContextMenu* BuildMenu(TTextView* view);
 
 private:
-    // The commands of the panes and the log, for their keys and their menus alike.
-    std::vector<TCommand> Commands();
-    bool Key(const QKeyEvent& key);
+    // The commands of a pane or the log, for their keys and their menus alike.
+    std::vector<TCommand> Commands(const TTextView* view);
+    bool Key(const QKeyEvent& key, const TTextView* view);
     void Step(bool forward);
     void Notice(const QString& text);
     // Tells assistive technology the outcome of a jump.

@@ -6,7 +6,9 @@
 #include "Controls.h"
 #include "DiffListForm.h"
 #include "DiffListForm.h"
+#include "DataInspectorForm.h"
 #include "DiffNavigator.h"
+#include "FindForm.h"
 #include "DropFileTarget.h"
 #include "Memo.h"
 #include "Menu.h"
@@ -93,6 +95,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     // The navigator that works the panes in finding the differences.
     FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
+    FNavigator->OnInspect = [this](TRichEdit* pane) { ShowInspector(pane); };
+    FNavigator->OnFind = [this](TRichEdit* pane) { ShowFind(pane); };
+    FNavigator->OnFindNext = [this](bool forward, TRichEdit* pane) { FindNext(forward, pane); };
     FCreated = true;
     FormCreate();
 }
@@ -105,8 +110,38 @@ void TForm1::ShowDiffList()
     FDiffList->Open();
 }
 
+void TForm1::ShowInspector(TRichEdit* pane)
+{
+    if (FInspector == nullptr) {
+        FInspector = new TDataInspectorForm(this, Panes());
+    }
+    FInspector->Open(pane);
+}
+
+TFindForm& TForm1::Find()
+{
+    if (FFind == nullptr) {
+        FFind = new TFindForm(this, Panes());
+    }
+    return *FFind;
+}
+
+void TForm1::ShowFind(TRichEdit* pane)
+{
+    Find().Open(pane);
+}
+
+void TForm1::FindNext(bool forward, TRichEdit* pane)
+{
+    Find().FindNext(forward, pane);
+}
+
 TForm1::~TForm1()
 {
+    // Its hooks in the panes go while the panes are whole.
+    delete FInspector;
+    // A search under way lets go of the panes' files before the panes do.
+    delete FFind;
     delete OpenDialog1;
     delete OpenDialog2;
 }
@@ -273,6 +308,9 @@ void TForm1::N6Click()
 {
     if (FDiffList != nullptr) {
         FDiffList->FilesChanged();
+    }
+    if (FFind != nullptr) {
+        FFind->FilesChanged();
     }
     DiffIndex.Clear();
     RichEdit1->Clear();

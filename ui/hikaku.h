@@ -21,6 +21,8 @@ class QFileSystemWatcher;
 class QFrame;
 class TFileBytes;
 class TDockLayout;
+class TDataInspectorForm;
+class TFindForm;
 class TDiffListForm;
 class TDiffNavigator;
 class TDropFileTarget;
@@ -136,9 +138,23 @@ public:
     // The list's window, or nullptr before it was first opened.
     TDiffListForm* DiffList() const { return FDiffList; }
 
+    // Opens the window データの解釈 (Ctrl+I) at a pane's caret, made on first use.
+    void ShowInspector(TRichEdit* pane);
+    // That window, or nullptr before it was first opened.
+    TDataInspectorForm* Inspector() const { return FInspector; }
+    // Opens the window 検索 (Ctrl+F), and finds again (F3, Shift+F3), from a pane's caret
+    // (nullptr: the pane searched from before); made on first use.
+    void ShowFind(TRichEdit* pane);
+    void FindNext(bool forward, TRichEdit* pane);
+    // That window, or nullptr before it was first opened.
+    TFindForm* FindWindow() const { return FFind; }
+
 private:
     std::unique_ptr<TDiffNavigator> FNavigator;
     TDiffListForm* FDiffList = nullptr; // a child window: the main window deletes it
+    TDataInspectorForm* FInspector = nullptr; // a child window too
+    TFindForm* FFind = nullptr;               // and this one
+    TFindForm& Find();
 
     // --- Files that change after their load ---
 public:

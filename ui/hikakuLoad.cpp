@@ -4,6 +4,7 @@
 #include "DiffListForm.h"
 #include "DumpLoader.h"
 #include "FileBytes.h"
+#include "FindForm.h"
 #include "Progress.h"
 #include "RichEdit.h"
 #include "StatusBar.h"
@@ -122,10 +123,13 @@ void TForm1::FileOpen(const QString& fileName, int side)
     TRichEdit* pane = side == 1 ? RichEdit1 : RichEdit2;
     const TRichEdit* other = side == 1 ? RichEdit2 : RichEdit1;
     const int panel = side == 1 ? 1 : 2;
-    // The list of differences lets go of the file before the pane does, so that the
-    // file can be opened anew, shared with nobody.
+    // The list of differences and a search let go of the file before the pane does, so
+    // that the file can be opened anew, shared with nobody.
     if (FDiffList != nullptr) {
         FDiffList->FilesChanged();
+    }
+    if (FFind != nullptr) {
+        FFind->FilesChanged();
     }
     pane->Clear();
     DiffIndex.Clear();
