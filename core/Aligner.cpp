@@ -410,10 +410,10 @@ void TAlignRun::JoinHunks()
 }
 
 // The list may not say that more bytes differ than the comparison by offsets does, plus
-// the difference in size (AlignOffset.h); when it would, and that comparison needs no
-// more inserted plus deleted bytes either, that comparison is the list. (A list that the
-// exact diff made whole is the fewest edits there are, and stays: it may count a byte
-// as deleted and inserted where the comparison by offsets counts it once.)
+// the difference in size, counted as the list's hunks are joined (AlignOffset.h); when it
+// would, that comparison is the list. Whatever the exact diff found: an edit script with
+// the fewest edits may count a byte as deleted and inserted where the comparison by
+// offsets sees it replaced in place, and the user reads the bytes that differ, not edits.
 void TAlignRun::KeepNoWorseThanOffsets()
 {
     const std::int64_t nl = FLeft.Size();
@@ -423,10 +423,9 @@ void TAlignRun::KeepNoWorseThanOffsets()
     if (totals.DifferingBytes <= sizeGap) {
         return;
     }
-    const std::int64_t offsets = OffsetDifferingBytes(
-        FLeft, FRight, FStats.Prefix, std::min(nl, nr), totals.DifferingBytes - sizeGap, FPace);
-    if (offsets + sizeGap < totals.DifferingBytes &&
-        2 * offsets + sizeGap <= totals.LeftBytes + totals.RightBytes) {
+    const std::int64_t offsets =
+        OffsetDifferingBytes(FLeft, FRight, FStats.Prefix, totals.DifferingBytes, FPace);
+    if (offsets < totals.DifferingBytes) {
         ++FStats.OffsetLists;
         FHunks = OffsetHunks(FLeft, FRight, FStats.Prefix, FPace);
     }

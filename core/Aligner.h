@@ -21,8 +21,8 @@
 //    is empty).
 // 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks).
 // 7. The list is never worse than the comparison by offsets (AlignOffset.h): when it
-//    says that more bytes differ than that comparison does plus the difference in size,
-//    the comparison by offsets is the list.
+//    says that more bytes differ than that comparison does plus the difference in size
+//    (its runs joined as the list's hunks are), the comparison by offsets is the list.
 // So every hunk list rebuilds the right side from the left exactly; bounds only make a
 // list coarser, never wrong, and never let the run stall.
 //
@@ -68,8 +68,10 @@ struct TAlignOptions
     // 0 picks it from the size (64 bytes for small files, growing to 4 KiB from 512 MiB).
     int ChunkBits = 0;
     // Hunks with fewer equal bytes than this between them are joined into one
-    // (JoinNearHunks); 0 keeps each hunk the exact diff finds.
-    std::int64_t JoinBelow = 0;
+    // (JoinNearHunks), so that a replaced block of binary data is one hunk, not one for
+    // each run between the bytes it agrees on by chance; 0 keeps each hunk the exact diff
+    // finds (the fewest edits, for the tests that check them).
+    std::int64_t JoinBelow = 8;
 };
 
 // What a run found on its way, for benchmarks and logs.

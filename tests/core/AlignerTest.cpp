@@ -153,9 +153,10 @@ struct TDiffCase : TNamedCase
 {
     std::function<TPair(std::mt19937_64&)> Make;
     TAlignOptions Options;
-    // The aligner's result must cost no more than the plain diff's: every case whose
-    // middle fits the exact diff, and anchors that only edits separate (a chunk that
-    // repeats is no anchor). Moved blocks may cost more: anchors keep one order.
+    // The aligner's edits must be as few as the plain diff's, hunks a few equal bytes
+    // apart being joined: every case whose middle fits the exact diff, and anchors that
+    // only edits separate (a chunk that repeats is no anchor). Moved blocks may cost more:
+    // anchors keep one order.
     bool Optimal;
 };
 
@@ -255,10 +256,16 @@ class AlignerDiffTest : public testing::TestWithParam<TDiffCase>
 {
 };
 
+// Every list rebuilds the right side and says no more bytes differ than the comparison by
+// offsets. Where it is the aligner's own list (not that comparison's), it is a shortest
+// edit script with near hunks joined: each hunk diffed on its own, it costs what the
+// plain diff costs. (A list with the fewest edits that says more bytes differ than the
+// comparison by offsets gives way to that comparison: the user reads bytes, not edits.)
 TEST_P(AlignerDiffTest, RebuildsTheRightSideAndCostsNoMoreThanAPlainDiff)
 {
     const TDiffCase& c = GetParam();
     std::int64_t chunks = 0;
+    int ownLists = 0;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         std::mt19937_64 rng(seed);
         const TPair pair = c.Make(rng);
@@ -268,12 +275,16 @@ TEST_P(AlignerDiffTest, RebuildsTheRightSideAndCostsNoMoreThanAPlainDiff)
         const auto rebuilt = ApplyHunks(pair.Left, pair.Right, hunks);
         ASSERT_TRUE(rebuilt.has_value()) << "seed " << seed << ": the hunk list is malformed";
         ASSERT_TRUE(*rebuilt == pair.Right) << "seed " << seed;
-        if (c.Optimal) {
-            ASSERT_EQ(HunkCost(hunks), EditCost(pair.Left, pair.Right)) << "seed " << seed;
+        ASSERT_TRUE(NoWorseThanOffsets(pair.Left, pair.Right, hunks)) << "seed " << seed;
+        if (c.Optimal && stats.OffsetLists == 0) {
+            ++ownLists;
+            ASSERT_EQ(InnerEditCost(pair.Left, pair.Right, hunks), EditCost(pair.Left, pair.Right))
+                << "seed " << seed;
         }
     }
-    // The anchor cases really took the anchor path.
+    // The anchor cases really took the anchor path, and the cost was checked.
     EXPECT_EQ(chunks > 0, c.Options.DirectLimit == 0);
+    EXPECT_TRUE(!c.Optimal || ownLists > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
