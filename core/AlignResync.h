@@ -11,10 +11,23 @@
 // closest to it: a byte changed inside zeros is a replacement, not an insertion and a
 // deletion far apart, while bytes inserted into zeros are insertions.
 //
-// The search looks at most kResyncEdits edits and kResyncWindow bytes ahead; beyond that
-// it gives up and the gap is cut by other means. Work is counted on the pace.
+// The search looks at most kResyncEdits edits and kResyncWindow bytes ahead. Beyond that,
+// FindFarResync looks further, for any shift: where the two sides agree again for
+// kResyncRun bytes, the place that leaves the fewest bytes differing before it (the
+// larger side of the hunk that it makes), of equal ones the one closest to the wanted
+// shift, then the one with the fewest edits. The left side is sampled every kFarSample
+// bytes and every right position looked up, so a stretch of kResyncRun bytes always holds
+// a whole sample: it finds every such place at the walk's own shift, and at other shifts
+// every one whose sample's first place on the left is in it (in a run or a repeated
+// pattern, any other place is the same bytes). What it does not find either, the gap
+// cuts by other means. Work is counted on the pace.
+//
+// ShareARun tells whether two ranges have any kChanceRun bytes in common at any shift: a
+// gap whose sides have none is one hunk once near hunks are joined, whatever its exact
+// diff would be, so the diff need not be run.
 #pragma once
 
+#include "AlignOffset.h"
 #include "AlignPace.h"
 
 #include <cstdint>
@@ -32,8 +45,29 @@ struct TResync
     std::int64_t Y; // right bytes
 };
 
+inline constexpr std::int64_t kFarSample = 32;
+
 // a and b: the bytes from the difference on, at most kResyncWindow each; atEnd: they run
 // to the gap's end. `scratch` is the search's memory, kept between calls.
 std::optional<TResync> FindResync(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                                   bool atEnd, std::int64_t wantedShift,
                                   std::vector<std::int64_t>& scratch, TAlignPace& pace);
+
+// The searches' tables, kept between calls.
+struct TFarScratch
+{
+    std::vector<std::uint64_t> Keys;
+    std::vector<std::int64_t> Places;
+};
+
+// As FindResync, over ranges of any length (the caller bounds them: the work and the
+// scratch grow with them, 24 bytes per sample).
+std::optional<TResync> FindFarResync(std::span<const std::uint8_t> a,
+                                     std::span<const std::uint8_t> b, bool atEnd,
+                                     std::int64_t wantedShift, TFarScratch& scratch,
+                                     TAlignPace& pace);
+
+// Whether some kChanceRun bytes of a are found in b, at any shift (16 bytes of scratch per
+// byte of a).
+bool ShareARun(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+               TFarScratch& scratch, TAlignPace& pace);

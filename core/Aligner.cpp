@@ -27,6 +27,10 @@ constexpr int kMaxDepth = 3;
 constexpr std::int64_t kStretchMin = 64;
 // A gap cut again into chunks gets at most this many on each side (16 bytes each).
 constexpr std::int64_t kFinerChunks = std::int64_t{1} << 18;
+// How far the walk looks for where the sides agree again after a large difference: a
+// block of up to 4 KiB inserted, deleted or replaced first, then further.
+constexpr std::int64_t kFarFirst = std::int64_t{8} << 10;
+constexpr std::int64_t kFarReach = std::int64_t{64} << 10;
 
 TChunkParams ChunkParamsOf(int bits)
 {
@@ -89,6 +93,9 @@ private:
     bool SettleGap(TGap gap, bool mayFail);
     void CopyGap(const TGap& gap);
     bool WalkShift(TGap& gap);
+    std::optional<TResync> FarResync(const TGap& gap, std::int64_t wantedShift);
+    bool DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                     std::int64_t aBase, std::int64_t bBase);
     void JoinHunks();
     bool Trim(THunk& hunk);
     void KeepNoWorseThanOffsets();
@@ -105,6 +112,12 @@ private:
     std::vector<std::uint8_t> FNearLeft;
     std::vector<std::uint8_t> FNearRight;
     std::vector<std::int64_t> FResyncScratch;
+    TFarScratch FFarScratch;
+    // The walk over the whole middle counts its progress: from where, and the count there.
+    bool FTopWalk = false;
+    std::int64_t FTopL0 = 0;
+    std::int64_t FTopR0 = 0;
+    std::int64_t FTopDone = 0;
     std::int64_t FCopiedL0 = -1; // where the gap in FGapLeft / FGapRight starts
     std::int64_t FCopiedR0 = -1;
     std::vector<THunk> FHunks;
@@ -127,8 +140,26 @@ std::vector<THunk> TAlignRun::Run()
     const TChunkParams params = ChunkParamsFor(FOptions, std::max(l1, r1) - prefix);
     const TGap middle{prefix, l1, prefix, r1, 0, params.Bits};
     const bool direct = l1 - prefix <= FOptions.DirectLimit && r1 - prefix <= FOptions.DirectLimit;
-    if (!direct || !SettleGap(middle, true)) {
-        Walk(FindAnchors(middle, params), middle, true);
+    if (!FOptions.WalkFirst) {
+        if (!direct || !SettleGap(middle, true)) {
+            Walk(FindAnchors(middle, params), middle, true);
+        }
+    } else if (!direct || !SettleGap(middle, true)) {
+        // Most pairs are one file and the same file edited in places: walked at their
+        // shift, each edit is passed where it is, reading each byte once. Where the walk
+        // cannot pass (data moved, or unrelated), anchors line up the rest.
+        TGap rest = middle;
+        FTopWalk = true;
+        FTopL0 = rest.L0;
+        FTopR0 = rest.R0;
+        FTopDone = FPace.Done();
+        const bool walked = WalkShift(rest);
+        FTopWalk = false;
+        if (!walked) {
+            Walk(FindAnchors(rest, ChunkParamsFor(FOptions,
+                                                  std::max(rest.L1 - rest.L0, rest.R1 - rest.R0))),
+                 rest, true);
+        }
     }
     JoinHunks();
     KeepNoWorseThanOffsets();
@@ -258,9 +289,9 @@ void TAlignRun::CopyGap(const TGap& gap)
 }
 
 // Follows the gap at its current shift: equal bytes are matches, and at each difference
-// the search of AlignResync.h finds where the sides agree again; what lies before that
+// the searches of AlignResync.h find where the sides agree again; what lies before that
 // is diffed exactly. True when the walk reached the gap's end; false, with the gap's
-// start moved past what it settled, when a difference was too large for the search.
+// start moved past what it settled, when a difference was too large for the searches.
 bool TAlignRun::WalkShift(TGap& gap)
 {
     const std::int64_t endShift = gap.R1 - gap.L1;
@@ -269,6 +300,9 @@ bool TAlignRun::WalkShift(TGap& gap)
                                                 std::min(gap.L1 - gap.L0, gap.R1 - gap.R0), FPace);
         gap.L0 += same;
         gap.R0 += same;
+        if (FTopWalk) {
+            FPace.SetDone(FTopDone + 2 * ((gap.L0 - FTopL0) + (gap.R0 - FTopR0)));
+        }
         if (gap.L0 == gap.L1 || gap.R0 == gap.R1) {
             AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
             return true;
@@ -291,16 +325,58 @@ bool TAlignRun::WalkShift(TGap& gap)
             }
         }
         if (!at) {
-            return false;
+            at = FarResync(gap, endShift - (gap.R0 - gap.L0));
+            if (!at) {
+                return false;
+            }
         }
         const std::span<const std::uint8_t> a(FNearLeft.data(), static_cast<std::size_t>(at->X));
         const std::span<const std::uint8_t> b(FNearRight.data(), static_cast<std::size_t>(at->Y));
-        if (FBudget <= 0 || !FDiff.Run(a, b, gap.L0, gap.R0, FBudget, FHunks)) {
+        if (!DiffExactly(a, b, gap.L0, gap.R0)) {
             AppendHunk(FHunks, gap.L0, at->X, gap.R0, at->Y);
         }
         gap.L0 += at->X;
         gap.R0 += at->Y;
     }
+}
+
+// Where the sides agree again after a difference too large for the short search: looked
+// for a little further first (most edits are short), then up to kFarReach. The bytes
+// before the place found are left in FNearLeft and FNearRight.
+std::optional<TResync> TAlignRun::FarResync(const TGap& gap, std::int64_t wantedShift)
+{
+    for (const std::int64_t look : {kFarFirst, kFarReach}) {
+        const std::int64_t n = std::min(gap.L1 - gap.L0, look);
+        const std::int64_t m = std::min(gap.R1 - gap.R0, look);
+        const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
+        const std::span<const std::uint8_t> a(FLeft.At(gap.L0, n), static_cast<std::size_t>(n));
+        const std::span<const std::uint8_t> b(FRight.At(gap.R0, m), static_cast<std::size_t>(m));
+        const std::optional<TResync> at =
+            FindFarResync(a, b, atEnd, wantedShift, FFarScratch, FPace);
+        if (at) {
+            FNearLeft.assign(a.begin(), a.begin() + at->X);
+            FNearRight.assign(b.begin(), b.begin() + at->Y);
+            return at;
+        }
+        if (atEnd) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The exact diff of two ranges held in memory, within the run's budget; false when it
+// gave up. Sides with no kChanceRun bytes in common are one hunk once near hunks are
+// joined, whatever the diff would find: that hunk is made without it.
+bool TAlignRun::DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                            std::int64_t aBase, std::int64_t bBase)
+{
+    if (FOptions.JoinBelow >= kChanceRun && !ShareARun(a, b, FFarScratch, FPace)) {
+        AppendHunk(FHunks, aBase, static_cast<std::int64_t>(a.size()), bBase,
+                   static_cast<std::int64_t>(b.size()));
+        return true;
+    }
+    return FBudget > 0 && FDiff.Run(a, b, aBase, bBase, FBudget, FHunks);
 }
 
 bool TAlignRun::SettleGap(TGap gap, bool mayFail)
@@ -322,7 +398,7 @@ bool TAlignRun::SettleGap(TGap gap, bool mayFail)
     const bool fits = n <= FOptions.GapLimit && m <= FOptions.GapLimit;
     if (fits && FBudget > 0) {
         CopyGap(gap);
-        if (FDiff.Run(FGapLeft, FGapRight, gap.L0, gap.R0, FBudget, FHunks)) {
+        if (DiffExactly(FGapLeft, FGapRight, gap.L0, gap.R0)) {
             ++FStats.ExactGaps;
             return true;
         }

@@ -5,20 +5,24 @@
 // in the size:
 // 1. The equal prefix and suffix are skipped, block by block.
 // 2. A small middle is diffed exactly (TGapDiff).
-// 3. Otherwise both middles are cut into content-defined chunks (AlignChunker.h); chunks
-//    found once on each side, in the same order, become anchors (AlignAnchors.h).
+// 3. Otherwise the middle is walked at its shift as a gap is in step 5 below: most pairs
+//    are one file edited in places, and the walk passes each edit where it is, reading
+//    each byte once. Where the walk cannot pass (data moved far, or unrelated), the rest
+//    of both middles is cut into content-defined chunks (AlignChunker.h); chunks found
+//    once on each side, in the same order, become anchors (AlignAnchors.h).
 // 4. Each anchor is checked byte for byte (a hash match that does not hold is dropped).
 //    The stretch between two anchors is extended byte by byte from both ends; what is
 //    left is diffed exactly when it is small enough for the bounds.
 // 5. A gap too large or too different for that is walked at its shift: equal bytes are
 //    matches whatever they are (runs of zeros, a repeated pattern), and at each
-//    difference a short search finds where the sides agree again (AlignResync.h), the
-//    bytes before that diffed exactly. What the walk cannot pass is cut again, more
-//    finely (AlignStretch.h: equal stretches at the gap's two shifts, samples found once
-//    on each side when the gap fits in memory, smaller chunks when it does not), and each
-//    smaller gap is settled the same way, at most three levels deep. Only what is still
-//    too large after that is one replacement (or an insertion or deletion when one side
-//    is empty).
+//    difference a short search finds where the sides agree again, and a wider one at any
+//    shift where the short one finds nothing (AlignResync.h); the bytes before that are
+//    diffed exactly, or are one hunk at once when the two sides share no run of 8 bytes. What the
+//    walk cannot pass is cut again, more finely (AlignStretch.h: equal stretches at the gap's two
+//    shifts, samples found once on each side when the gap fits in memory, smaller chunks when it
+//    does not), and each smaller gap is settled the same way, at most three levels deep. Only what
+//    is still too large after that is one replacement (or an insertion or deletion when one side is
+//    empty).
 // 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks).
 // 7. The list is never worse than the comparison by offsets (AlignOffset.h): when it
 //    says that more bytes differ than that comparison does plus the difference in size
@@ -67,6 +71,9 @@ struct TAlignOptions
     // Chunks: 2^ChunkBits bytes between cut points on average past the least length;
     // 0 picks it from the size (64 bytes for small files, growing to 4 KiB from 512 MiB).
     int ChunkBits = 0;
+    // The middle is first walked at its shift, before any anchor is looked for (step 3
+    // below comes only where the walk cannot pass); false looks for anchors at once.
+    bool WalkFirst = true;
     // Hunks with fewer equal bytes than this between them are joined into one
     // (JoinNearHunks), so that a replaced block of binary data is one hunk, not one for
     // each run between the bytes it agrees on by chance; 0 keeps each hunk the exact diff

@@ -35,6 +35,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     options.BudgetBase = std::int64_t{1} << 20;
     if (anchors) {
         options.DirectLimit = 0;
+        options.WalkFirst = false;
         options.ChunkBits = 6;
         options.WindowBytes = 0;
     }

@@ -89,6 +89,7 @@ TAlignOptions AnchorOptions()
 {
     TAlignOptions o;
     o.DirectLimit = 0;
+    o.WalkFirst = false;
     o.ChunkBits = 6;   // chunks of 64 to 512 bytes
     o.WindowBytes = 0; // the least window, so that it slides often
     return o;
@@ -336,8 +337,8 @@ TEST(AlignerTest, OneInsertedByteIsOneInsertAtItsPlace)
     EXPECT_EQ(HunkKindText(THunk::TKind::Insert), QStringLiteral("挿入"));
 }
 
-// Edits far apart in a large pair, each with one possible place: the anchors must find
-// each exactly, while the read windows slide forwards and back.
+// Edits far apart in a large pair, each with one possible place: the walk, and the anchors
+// on their own, must find each exactly, while the read windows slide forwards and back.
 TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
 {
     std::mt19937_64 rng(11);
@@ -366,12 +367,15 @@ TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
         }
     }
     const TBytes right = Edited(left, edits);
-    TAlignOptions options;
-    options.WindowBytes = 0;
-    TAlignStats stats;
-    EXPECT_EQ(AlignBytes(left, right, options, &stats), HunksOf(edits));
-    EXPECT_GT(stats.Anchors, 100);
-    EXPECT_EQ(stats.FalseAnchors, 0);
+    for (const bool walkFirst : {true, false}) {
+        TAlignOptions options;
+        options.WindowBytes = 0;
+        options.WalkFirst = walkFirst;
+        TAlignStats stats;
+        EXPECT_EQ(AlignBytes(left, right, options, &stats), HunksOf(edits)) << walkFirst;
+        EXPECT_EQ(stats.Anchors > 100, !walkFirst);
+        EXPECT_EQ(stats.FalseAnchors, 0);
+    }
 }
 
 TEST(AlignerTest, ABlockMovedToTheEndIsADeletionAndAnInsertion)
