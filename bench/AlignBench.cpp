@@ -37,6 +37,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -398,10 +399,12 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     }
     const int runs = iterations > 0 ? iterations : Runs();
     // Straight to /dev/null cmp -l would only test whether the files differ: its listing
-    // goes through a pipe to a reader that drops it.
+    // goes through a pipe to a reader that drops it. On a shifted pair of a gigabyte that
+    // listing is most of the bytes and takes minutes: it runs once.
+    const bool large = QFileInfo(f.Left).size() > (std::int64_t{64} << 20);
     const double cmpMs = CommandMs("cmp -l " + Quoted(f.Left) + " " + Quoted(f.Right) +
                                        " 2>/dev/null | cat > /dev/null",
-                                   runs);
+                                   large ? 1 : runs);
     const double cmpSameMs = CommandMs("cmp " + Quoted(f.Left) + " " + Quoted(f.Same), runs, 1);
     const double xdeltaMs = CommandMs("xdelta3 -e -f -s " + Quoted(f.Left) + " " + Quoted(f.Right) +
                                           " /dev/null 2>/dev/null",

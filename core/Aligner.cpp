@@ -27,9 +27,10 @@ constexpr int kMaxDepth = 3;
 constexpr std::int64_t kStretchMin = 64;
 // A gap cut again into chunks gets at most this many on each side (16 bytes each).
 constexpr std::int64_t kFinerChunks = std::int64_t{1} << 18;
-// How far the walk looks for where the sides agree again after a large difference: a
-// block of up to 4 KiB inserted, deleted or replaced first, then further.
-constexpr std::int64_t kFarFirst = std::int64_t{8} << 10;
+// How far the walk looks for where the sides agree again after a difference: a few
+// hundred bytes, past a block of up to 4 KiB inserted, deleted or replaced, and further.
+constexpr std::int64_t kNearLook = 512;
+constexpr std::int64_t kBlockLook = 4096 + 2 * kResyncRun;
 constexpr std::int64_t kFarReach = std::int64_t{64} << 10;
 
 TChunkParams ChunkParamsOf(int bits)
@@ -93,7 +94,7 @@ private:
     bool SettleGap(TGap gap, bool mayFail);
     void CopyGap(const TGap& gap);
     bool WalkShift(TGap& gap);
-    std::optional<TResync> FarResync(const TGap& gap, std::int64_t wantedShift);
+    std::optional<TResync> Resync(const TGap& gap, std::int64_t wantedShift);
     bool DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                      std::int64_t aBase, std::int64_t bBase);
     void JoinHunks();
@@ -111,8 +112,7 @@ private:
     std::vector<std::uint8_t> FGapRight;
     std::vector<std::uint8_t> FNearLeft;
     std::vector<std::uint8_t> FNearRight;
-    std::vector<std::int64_t> FResyncScratch;
-    TFarScratch FFarScratch;
+    TResyncTable FResyncTable;
     // The walk over the whole middle counts its progress: from where, and the count there.
     bool FTopWalk = false;
     std::int64_t FTopL0 = 0;
@@ -307,28 +307,9 @@ bool TAlignRun::WalkShift(TGap& gap)
             AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
             return true;
         }
-        // Most differences end within a few bytes: a short look first, so that data that
-        // differs every few hundred bytes is not copied out 4 KiB at a time.
-        std::optional<TResync> at;
-        for (const std::int64_t look : {kResyncRun * 4, kResyncWindow}) {
-            const std::int64_t n = std::min(gap.L1 - gap.L0, look);
-            const std::int64_t m = std::min(gap.R1 - gap.R0, look);
-            FNearLeft.resize(static_cast<std::size_t>(n));
-            FNearRight.resize(static_cast<std::size_t>(m));
-            FLeft.CopyOut(gap.L0, n, FNearLeft.data());
-            FRight.CopyOut(gap.R0, m, FNearRight.data());
-            const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
-            at = FindResync(FNearLeft, FNearRight, atEnd, endShift - (gap.R0 - gap.L0),
-                            FResyncScratch, FPace);
-            if (at || atEnd) {
-                break;
-            }
-        }
+        const std::optional<TResync> at = Resync(gap, endShift - (gap.R0 - gap.L0));
         if (!at) {
-            at = FarResync(gap, endShift - (gap.R0 - gap.L0));
-            if (!at) {
-                return false;
-            }
+            return false;
         }
         const std::span<const std::uint8_t> a(FNearLeft.data(), static_cast<std::size_t>(at->X));
         const std::span<const std::uint8_t> b(FNearRight.data(), static_cast<std::size_t>(at->Y));
@@ -340,19 +321,19 @@ bool TAlignRun::WalkShift(TGap& gap)
     }
 }
 
-// Where the sides agree again after a difference too large for the short search: looked
-// for a little further first (most edits are short), then up to kFarReach. The bytes
-// before the place found are left in FNearLeft and FNearRight.
-std::optional<TResync> TAlignRun::FarResync(const TGap& gap, std::int64_t wantedShift)
+// Where the sides agree again after a difference (AlignResync.h): looked for close by
+// first, as most differences end within a few bytes and the look costs what it reads,
+// then past a block of 4 KiB, then up to kFarReach. The bytes before the place found are
+// left in FNearLeft and FNearRight.
+std::optional<TResync> TAlignRun::Resync(const TGap& gap, std::int64_t wantedShift)
 {
-    for (const std::int64_t look : {kFarFirst, kFarReach}) {
+    for (const std::int64_t look : {kNearLook, kBlockLook, kFarReach}) {
         const std::int64_t n = std::min(gap.L1 - gap.L0, look);
         const std::int64_t m = std::min(gap.R1 - gap.R0, look);
         const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
         const std::span<const std::uint8_t> a(FLeft.At(gap.L0, n), static_cast<std::size_t>(n));
         const std::span<const std::uint8_t> b(FRight.At(gap.R0, m), static_cast<std::size_t>(m));
-        const std::optional<TResync> at =
-            FindFarResync(a, b, atEnd, wantedShift, FFarScratch, FPace);
+        const std::optional<TResync> at = FindResync(a, b, atEnd, wantedShift, FResyncTable, FPace);
         if (at) {
             FNearLeft.assign(a.begin(), a.begin() + at->X);
             FNearRight.assign(b.begin(), b.begin() + at->Y);
@@ -371,7 +352,7 @@ std::optional<TResync> TAlignRun::FarResync(const TGap& gap, std::int64_t wanted
 bool TAlignRun::DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                             std::int64_t aBase, std::int64_t bBase)
 {
-    if (FOptions.JoinBelow >= kChanceRun && !ShareARun(a, b, FFarScratch, FPace)) {
+    if (FOptions.JoinBelow >= kChanceRun && !ShareARun(a, b, FResyncTable, FPace)) {
         AppendHunk(FHunks, aBase, static_cast<std::int64_t>(a.size()), bBase,
                    static_cast<std::int64_t>(b.size()));
         return true;

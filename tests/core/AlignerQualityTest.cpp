@@ -269,9 +269,7 @@ TEST(AlignerQualityTest, AReplacedRandomBlockIsOneHunkAndCloseEditsStayTwo)
     const TBytes second = unlike(RandomBytes(rng, 3000), at + 64, at + 63);
     right.insert(right.begin() + at + 64, second.begin(), second.end());
     right.insert(right.begin() + at, first.begin(), first.end());
-    TAlignOptions options;
-    options.JoinBelow = 8;
-    const std::vector<THunk> hunks = AlignBytes(left, right, options);
+    const std::vector<THunk> hunks = AlignBytes(left, right);
     EXPECT_EQ(hunks, (std::vector<THunk>{{K::Replace, kMiB, 1966, kMiB, 1966},
                                          {K::Insert, at, 0, at, 3000},
                                          {K::Insert, at + 64, 0, at + 3064, 3000}}));

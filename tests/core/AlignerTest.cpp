@@ -337,8 +337,9 @@ TEST(AlignerTest, OneInsertedByteIsOneInsertAtItsPlace)
     EXPECT_EQ(HunkKindText(THunk::TKind::Insert), QStringLiteral("挿入"));
 }
 
-// Edits far apart in a large pair, each with one possible place: the walk, and the anchors
-// on their own, must find each exactly, while the read windows slide forwards and back.
+// Blocks of 1 to 4,096 bytes inserted, deleted and replaced far apart in a large pair,
+// each with one possible place: the walk, and the anchors on their own, must find each
+// exactly, as one hunk, while the read windows slide forwards and back.
 TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
 {
     std::mt19937_64 rng(11);
@@ -355,13 +356,15 @@ TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
             e.Del = 1 + Below(rng, 4096);
             break;
         default:
-            e.Del = 1;
-            e.Ins = {static_cast<std::uint8_t>(left[pos] ^ 0x80)};
+            e.Ins = RandomBytes(rng, 1 + Below(rng, 4096));
+            e.Del = std::ssize(e.Ins);
         }
         const std::int64_t end = e.Pos + e.Del;
+        // One place for each edit: a block whose ends are unlike what they meet.
         const bool clear = e.Ins.empty() ? left[pos] != left[end] && left[pos - 1] != left[end - 1]
-                                         : e.Del > 0 || (e.Ins.front() != left[pos] &&
-                                                         e.Ins.back() != left[pos - 1]);
+                           : e.Del == 0
+                               ? e.Ins.front() != left[pos] && e.Ins.back() != left[pos - 1]
+                               : e.Ins.front() != left[pos] && e.Ins.back() != left[end - 1];
         if (clear) {
             edits.push_back(std::move(e));
         }
