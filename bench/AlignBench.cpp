@@ -17,15 +17,15 @@
 // them with the ones the fixture was made with: hunks and hunks_made, at_place (hunks
 // found exactly as made, at their places), differing_MiB and differing_made_MiB (the
 // larger side of each hunk, summed), as_made (1 when the lists are the same). Times:
-// align_ms, cmp_l_ms (`cmp -l` through a pipe), cmp_same_ms (`cmp` on the left file and a
-// copy of it), xdelta3_ms (`xdelta3 -e -s` of the pair, the delta to /dev/null; -1 when
-// the tool is missing), vs_cmp_same and vs_xdelta3 (the aligner's time over theirs), ratio
-// (over cmp -l's). Also peak_MiB (the process's maxrss after the runs: fixture making and
-// checking read in 1 MiB blocks, so this is the aligner's peak), anchors, table_MiB (the
-// anchor tables at their largest), progress_gap_ms and progress_gap_cpu_ms (the longest
-// time without a progress call, on the wall clock and in processor time) and stop_ms (the
-// longest time from setting the stop flag to the return, over stops a tenth, two fifths
-// and seven tenths into a run).
+// align_ms; cmp_l_ms (`cmp -l` through a pipe, -1 above 1 GiB); cmp_same_ms (`cmp` on
+// the left file and a copy of it); xdelta3_ms (`xdelta3 -e -s` of the pair, the delta to
+// /dev/null, -1 when the tool is missing); vs_cmp_same and vs_xdelta3 (the aligner's time
+// over theirs); ratio (over cmp -l's). Also peak_MiB (the process's maxrss after the
+// runs: fixture making and checking read in 1 MiB blocks, so this is the aligner's
+// peak), anchors, table_MiB (the anchor tables at their largest), progress_gap_ms and
+// progress_gap_cpu_ms (the longest time without a progress call, on the wall clock and
+// in processor time) and stop_ms (the longest time from setting the stop flag to the
+// return, over stops a tenth, two fifths and seven tenths into a run).
 //
 // Goals: the 64 KiB pair with one inserted byte within 50 ms; stop_ms within 50; the
 // edited random pairs (3,000 hunks) in no more time than xdelta3 and twice cmp on the
@@ -400,11 +400,15 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     const int runs = iterations > 0 ? iterations : Runs();
     // Straight to /dev/null cmp -l would only test whether the files differ: its listing
     // goes through a pipe to a reader that drops it. On a shifted pair of a gigabyte that
-    // listing is most of the bytes and takes minutes: it runs once.
-    const bool large = QFileInfo(f.Left).size() > (std::int64_t{64} << 20);
-    const double cmpMs = CommandMs("cmp -l " + Quoted(f.Left) + " " + Quoted(f.Right) +
-                                       " 2>/dev/null | cat > /dev/null",
-                                   large ? 1 : runs);
+    // listing is most of the bytes and takes minutes: it runs once there.
+    // Above a gigabyte it is not run (-1).
+    const std::int64_t size = QFileInfo(f.Left).size();
+    const bool large = size > (std::int64_t{64} << 20);
+    const double cmpMs = size > kGiB
+                             ? -1
+                             : CommandMs("cmp -l " + Quoted(f.Left) + " " + Quoted(f.Right) +
+                                             " 2>/dev/null | cat > /dev/null",
+                                         large ? 1 : runs);
     const double cmpSameMs = CommandMs("cmp " + Quoted(f.Left) + " " + Quoted(f.Same), runs, 1);
     const double xdeltaMs = CommandMs("xdelta3 -e -f -s " + Quoted(f.Left) + " " + Quoted(f.Right) +
                                           " /dev/null 2>/dev/null",
@@ -472,7 +476,7 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     state.counters["cmp_l_ms"] = cmpMs;
     state.counters["cmp_same_ms"] = cmpSameMs;
     state.counters["xdelta3_ms"] = xdeltaMs;
-    state.counters["ratio"] = runMs / cmpMs;
+    state.counters["ratio"] = cmpMs > 0 ? runMs / cmpMs : -1;
     state.counters["vs_cmp_same"] = cmpSameMs > 0 ? runMs / cmpSameMs : -1;
     state.counters["vs_xdelta3"] = xdeltaMs > 0 ? runMs / xdeltaMs : -1;
     state.counters["progress_gap_ms"] = longestGap;

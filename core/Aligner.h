@@ -35,9 +35,10 @@
 // per pair of chunks found on both sides while they are put in order, 16 bytes per
 // anchor after that (and per stretch piece of up to 64 KiB and per unique sample of a gap
 // cut again, for at most three levels of gaps at once; a gap cut into smaller chunks gets
-// at most 2^18 of them a side), two 4 KiB copies for the walk, and 40 bytes per hunk of
-// the result (the comparison by offsets, when it is the list, included). Never a whole
-// file.
+// at most 2^18 of them a side), for the walk two copies of at most 64 KiB and the
+// searches' table (AlignResync.h: 20 bytes a slot, at most 2^18 slots), and 40 bytes per
+// hunk of the result (the comparison by offsets, when it is the list, included). Never a
+// whole file.
 //
 // Runs in the caller's thread (the windows put it on a worker). `progress` is called
 // with (done, total) at least every few milliseconds of work; `stop` is read often
