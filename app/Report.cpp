@@ -274,6 +274,10 @@ QString HunkRow(const THunk& h)
         .arg(h.RightLen);
 }
 
+// The hunks the list report holds while it finds whether the list is the aligner's own
+// (40 bytes each); a longer list is found again and written as it comes (AlignInto).
+constexpr std::int64_t kHeldHunks = std::int64_t{1} << 18;
+
 // The list of the two opened sides in the form asked for, and the exit status.
 int AlignReport(const TAlignInput& left, const TAlignInput& right, TReportForm form,
                 TConsoleOutput& out, TConsoleOutput& err)
@@ -284,18 +288,28 @@ int AlignReport(const TAlignInput& left, const TAlignInput& right, TReportForm f
     if (form == TReportForm::Cmp) {
         WriteOffsetDifferences(device, left, right, nullptr, never);
         same = device.Written() == 0 && left.Size() == right.Size();
+    } else if (form == TReportForm::Csv) {
+        TDiffListWriter writer(device, TDiffListFormat::Csv, left, right);
+        const TAlignTotals totals =
+            AlignInto(
+                left, right, [&](const THunk& h) { writer.Row(h); }, nullptr, never, kHeldHunks)
+                .value();
+        writer.End(totals);
+        same = totals.Hunks == 0;
     } else {
-        const std::vector<THunk> hunks = Align(left, right, nullptr, never).value();
-        const TAlignTotals totals = AlignTotals(hunks, left.Size(), right.Size());
-        same = hunks.empty();
-        if (form == TReportForm::Csv) {
-            WriteDiffList(device, TDiffListFormat::Csv, hunks, totals, left, right, nullptr, never);
-        } else {
-            for (const THunk& h : hunks) {
-                out.Write(HunkRow(h));
-            }
-            out.Write(QStringLiteral("合計\t") + DiffListTotalsText(totals) + u'\n');
-        }
+        const TAlignTotals totals = AlignInto(
+                                        left, right,
+                                        [&](const THunk& h) {
+                                            out.Write(HunkRow(h));
+                                            // A reader that has gone ends the run.
+                                            if (out.Failed()) {
+                                                throw EWriteError(QString());
+                                            }
+                                        },
+                                        nullptr, never, kHeldHunks)
+                                        .value();
+        out.Write(QStringLiteral("合計\t") + DiffListTotalsText(totals) + u'\n');
+        same = totals.Hunks == 0;
     }
     if (!Deliver(out)) {
         return out.Closed() ? kReportTrouble

@@ -25,10 +25,11 @@
 // - Cmp: the comparison by offsets as the window saves it, in the form cmp -l prints
 //   (OffsetListing.h); no alignment is needed for it.
 // The files must be read by position, as the list reads them; a pipe or a character
-// device (/dev/null) is read whole into memory first. The list is found whole before its
-// first row goes out (its last step may put the comparison by offsets in its place);
-// the rows are then written as they are made, never held as text. Exit statuses as
-// above.
+// device (/dev/null) is read whole into memory first. The rows go out once the aligner's
+// walk is through, as its last step may put the comparison by offsets in the list's
+// place; up to 2^18 hunks are held until then, and a longer list is found a second time
+// and written as it comes (AlignInto), so that the memory used stays bounded whatever
+// the differences. No row is held as text. Exit statuses as above.
 #pragma once
 
 #include <QString>

@@ -94,18 +94,17 @@ std::int64_t OffsetDifferingBytes(TAlignWindow& left, TAlignWindow& right, std::
     return count;
 }
 
-std::vector<THunk> OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from,
-                               TAlignPace& pace)
+void OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from, TAlignPace& pace,
+                 const std::function<void(const THunk&)>& found)
 {
     const std::int64_t nl = left.Size();
     const std::int64_t nr = right.Size();
     const std::int64_t common = std::min(nl, nr);
-    std::vector<THunk> hunks;
-    // A run that reaches past the shorter input's end takes in the longer one's rest.
+    // Runs are kChanceRun or more bytes apart, so no two touch. A run that reaches past
+    // the shorter input's end takes in the longer one's rest.
     ScanRuns(
         left, right, from, common, std::max(nl, nr) - common,
         std::numeric_limits<std::int64_t>::max(), pace, [&](std::int64_t start, std::int64_t end) {
-            AppendHunk(hunks, start, std::min(end, nl) - start, start, std::min(end, nr) - start);
+            found(MakeHunk(start, std::min(end, nl) - start, start, std::min(end, nr) - start));
         });
-    return hunks;
 }

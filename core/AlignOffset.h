@@ -25,6 +25,7 @@
 #include "AlignWindow.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 inline constexpr std::int64_t kChanceRun = 8;
@@ -36,6 +37,6 @@ std::int64_t OffsetDifferingBytes(TAlignWindow& left, TAlignWindow& right, std::
                                   std::int64_t enough, TAlignPace& pace);
 
 // The comparison by offsets as a hunk list over the two whole inputs, the bytes before
-// `from` being known equal.
-std::vector<THunk> OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from,
-                               TAlignPace& pace);
+// `from` being known equal: each hunk handed to `found` in order.
+void OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from, TAlignPace& pace,
+                 const std::function<void(const THunk&)>& found);

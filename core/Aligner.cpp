@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -61,12 +62,20 @@ std::int64_t WindowFor(const TAlignOptions& options, std::int64_t size)
     return std::clamp(size, kMinWindow, std::max(options.WindowBytes, kMinWindow));
 }
 
+// Hunks held before they go on to be joined: the walk appends to them, and an exact diff
+// that gives up takes back what it appended.
+constexpr std::size_t kDrainAt = 256;
+
+using TEmit = std::function<void(const THunk&)>;
+
 class TAlignRun
 {
 public:
     TAlignRun(const TAlignInput& left, const TAlignInput& right, const TAlignProgress& progress,
-              const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats)
-        : FOptions(options), FStats(stats), FPace(progress, stop, 2 * (left.Size() + right.Size())),
+              const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats,
+              TEmit emit)
+        : FOptions(options), FStats(stats), FEmit(std::move(emit)),
+          FPace(progress, stop, 2 * (left.Size() + right.Size())),
           FLeft(left, WindowFor(options, left.Size()), FPace),
           FRight(right, WindowFor(options, right.Size()), FPace), FDiff(options.EditLimit, FPace)
     {
@@ -77,7 +86,14 @@ public:
                                                                       : FBudget + perByte * bytes;
     }
 
-    std::vector<THunk> Run();
+    // Walks the pair and hands each hunk of its list, joined and trimmed, to the emit
+    // function in order.
+    void Run();
+    // Whether the comparison by offsets says fewer bytes differ than `differing`, the
+    // list's count (AlignOffset.h); then EmitOffsets hands its hunks over instead.
+    bool OffsetsSayLess(std::int64_t differing);
+    void EmitOffsets(const TEmit& emit);
+    void Finish() { FPace.Finish(); }
 
 private:
     // A gap, and how it came to be: the depth of cutting and the chunk size used.
@@ -97,12 +113,17 @@ private:
     std::optional<TResync> Resync(const TGap& gap, std::int64_t wantedShift);
     bool DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                      std::int64_t aBase, std::int64_t bBase);
-    void JoinHunks();
+    void Drain(bool all);
+    void Join(const THunk& hunk);
+    void Group(const THunk& hunk);
+    void FlushGroup();
+    void Out(const THunk& hunk);
+    void FinishJoin();
     bool Trim(THunk& hunk);
-    void KeepNoWorseThanOffsets();
 
     const TAlignOptions& FOptions;
     TAlignStats& FStats;
+    TEmit FEmit;
     TAlignPace FPace;
     TAlignWindow FLeft;
     TAlignWindow FRight;
@@ -121,9 +142,14 @@ private:
     std::int64_t FCopiedL0 = -1; // where the gap in FGapLeft / FGapRight starts
     std::int64_t FCopiedR0 = -1;
     std::vector<THunk> FHunks;
+    // The joins, in three steps (JoinHunks below): the hunk being joined with its near
+    // ones, the group of hunks closer than kChanceRun, and the last hunk out.
+    std::optional<THunk> FJoining;
+    std::vector<THunk> FGroup;
+    std::optional<THunk> FLastOut;
 };
 
-std::vector<THunk> TAlignRun::Run()
+void TAlignRun::Run()
 {
     const std::int64_t nl = FLeft.Size();
     const std::int64_t nr = FRight.Size();
@@ -161,10 +187,8 @@ std::vector<THunk> TAlignRun::Run()
                  rest, true);
         }
     }
-    JoinHunks();
-    KeepNoWorseThanOffsets();
-    FPace.Finish();
-    return std::move(FHunks);
+    Drain(true);
+    FinishJoin();
 }
 
 // Chunks found once on each side, in order (AlignAnchors.h).
@@ -269,6 +293,7 @@ void TAlignRun::Walk(const std::vector<TChunkPair>& anchors, const TGap& gap, bo
             continue;
         }
         SettleGap({l, al, r, ar, gap.Depth, gap.Bits}, false);
+        Drain(false);
         l = al + len;
         r = ar + len;
         if (top) {
@@ -318,6 +343,7 @@ bool TAlignRun::WalkShift(TGap& gap)
         }
         gap.L0 += at->X;
         gap.R0 += at->Y;
+        Drain(false);
     }
 }
 
@@ -424,45 +450,109 @@ bool TAlignRun::Trim(THunk& hunk)
     return hunk.LeftLen + hunk.RightLen > 0;
 }
 
-// Hunks a few equal bytes apart are joined. Of equally short edit scripts the exact diff
-// may take one that matches a byte or two by chance inside an inserted, deleted or
-// replaced block, splitting it; joined and trimmed of the equal bytes at its ends, the
-// block is one hunk again at no cost in edits, and that join is always made. With
-// JoinBelow, hunks that close are joined whatever it costs.
-void TAlignRun::JoinHunks()
+// Hunks a few equal bytes apart are joined (JoinHunks), as the walk makes them: the hunks
+// held go on to the joins once there are kDrainAt of them, all but the last, which the
+// next may still touch or an exact diff that gives up may take back.
+void TAlignRun::Drain(bool all)
 {
-    std::vector<THunk> hunks;
-    hunks.swap(FHunks);
-    JoinNearHunks(hunks, FOptions.JoinBelow);
-    std::size_t i = 0;
-    while (i < hunks.size()) {
-        std::size_t j = i + 1;
-        std::int64_t cost = hunks[i].LeftLen + hunks[i].RightLen;
-        while (j < hunks.size() &&
-               hunks[j].LeftPos - (hunks[j - 1].LeftPos + hunks[j - 1].LeftLen) < kChanceRun) {
-            cost += hunks[j].LeftLen + hunks[j].RightLen;
-            ++j;
+    if (!all && FHunks.size() < kDrainAt) {
+        return;
+    }
+    const std::size_t n = all ? FHunks.size() : FHunks.size() - 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        Join(FHunks[k]);
+    }
+    FHunks.erase(FHunks.begin(), FHunks.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// JoinHunks, a hunk at a time. First, hunks closer than JoinBelow are joined whatever it
+// costs (JoinNearHunks).
+void TAlignRun::Join(const THunk& h)
+{
+    if (FOptions.JoinBelow <= 1) {
+        Group(h);
+        return;
+    }
+    if (FJoining && h.LeftPos - (FJoining->LeftPos + FJoining->LeftLen) < FOptions.JoinBelow) {
+        *FJoining = MakeHunk(FJoining->LeftPos, h.LeftPos + h.LeftLen - FJoining->LeftPos,
+                             FJoining->RightPos, h.RightPos + h.RightLen - FJoining->RightPos);
+        return;
+    }
+    if (FJoining) {
+        Group(*FJoining);
+    }
+    FJoining = h;
+}
+
+// Then, of equally short edit scripts the exact diff may take one that matches a byte or
+// two by chance inside an inserted, deleted or replaced block, splitting it: a group of
+// hunks closer than kChanceRun, joined and trimmed of the equal bytes at its ends, is one
+// hunk again where that costs no more edits, and stays as it was otherwise.
+void TAlignRun::Group(const THunk& h)
+{
+    if (!FGroup.empty() &&
+        h.LeftPos - (FGroup.back().LeftPos + FGroup.back().LeftLen) >= kChanceRun) {
+        FlushGroup();
+    }
+    FGroup.push_back(h);
+}
+
+void TAlignRun::FlushGroup()
+{
+    if (FGroup.empty()) {
+        return;
+    }
+    std::int64_t cost = 0;
+    for (const THunk& h : FGroup) {
+        cost += h.LeftLen + h.RightLen;
+    }
+    THunk joined = FGroup.front();
+    if (FGroup.size() > 1) {
+        std::vector<THunk> all = FGroup;
+        JoinNearHunks(all, kChanceRun);
+        joined = all.front();
+    }
+    // A hunk made of others can have equal bytes at its ends, and so can one that the
+    // first join made.
+    const bool whole = (FGroup.size() == 1 && FOptions.JoinBelow <= 1) || Trim(joined);
+    if (FGroup.size() == 1 || joined.LeftLen + joined.RightLen <= cost) {
+        if (whole) {
+            Out(joined);
         }
-        THunk joined = hunks[i];
-        if (j > i + 1) {
-            std::vector<THunk> group(hunks.begin() + static_cast<std::ptrdiff_t>(i),
-                                     hunks.begin() + static_cast<std::ptrdiff_t>(j));
-            JoinNearHunks(group, kChanceRun);
-            joined = group.front();
+    } else {
+        for (const THunk& h : FGroup) {
+            Out(h);
         }
-        // Only a joined hunk can have equal bytes at its ends.
-        const bool whole = (j == i + 1 && FOptions.JoinBelow <= 1) || Trim(joined);
-        if (j == i + 1 || joined.LeftLen + joined.RightLen <= cost) {
-            if (whole) {
-                AppendHunk(FHunks, joined.LeftPos, joined.LeftLen, joined.RightPos,
-                           joined.RightLen);
-            }
-        } else {
-            for (std::size_t k = i; k < j; ++k) {
-                FHunks.push_back(hunks[k]);
-            }
-        }
-        i = j;
+    }
+    FGroup.clear();
+}
+
+// Last, a hunk that touches the one before on both sides is one with it.
+void TAlignRun::Out(const THunk& h)
+{
+    if (FLastOut && FLastOut->LeftPos + FLastOut->LeftLen == h.LeftPos &&
+        FLastOut->RightPos + FLastOut->RightLen == h.RightPos) {
+        *FLastOut = MakeHunk(FLastOut->LeftPos, FLastOut->LeftLen + h.LeftLen, FLastOut->RightPos,
+                             FLastOut->RightLen + h.RightLen);
+        return;
+    }
+    if (FLastOut) {
+        FEmit(*FLastOut);
+    }
+    // Its kind follows its lengths, which a trim may have changed.
+    FLastOut = MakeHunk(h.LeftPos, h.LeftLen, h.RightPos, h.RightLen);
+}
+
+void TAlignRun::FinishJoin()
+{
+    if (FJoining) {
+        Group(*FJoining);
+        FJoining.reset();
+    }
+    FlushGroup();
+    if (FLastOut) {
+        FEmit(*FLastOut);
+        FLastOut.reset();
     }
 }
 
@@ -471,21 +561,22 @@ void TAlignRun::JoinHunks()
 // would, that comparison is the list. Whatever the exact diff found: an edit script with
 // the fewest edits may count a byte as deleted and inserted where the comparison by
 // offsets sees it replaced in place, and the user reads the bytes that differ, not edits.
-void TAlignRun::KeepNoWorseThanOffsets()
+bool TAlignRun::OffsetsSayLess(std::int64_t differing)
 {
     const std::int64_t nl = FLeft.Size();
     const std::int64_t nr = FRight.Size();
-    const std::int64_t sizeGap = std::max(nl, nr) - std::min(nl, nr);
-    const TAlignTotals totals = AlignTotals(FHunks, nl, nr);
-    if (totals.DifferingBytes <= sizeGap) {
-        return;
+    if (differing <= std::max(nl, nr) - std::min(nl, nr)) {
+        return false;
     }
-    const std::int64_t offsets =
-        OffsetDifferingBytes(FLeft, FRight, FStats.Prefix, totals.DifferingBytes, FPace);
-    if (offsets < totals.DifferingBytes) {
-        ++FStats.OffsetLists;
-        FHunks = OffsetHunks(FLeft, FRight, FStats.Prefix, FPace);
-    }
+    const bool less =
+        OffsetDifferingBytes(FLeft, FRight, FStats.Prefix, differing, FPace) < differing;
+    FStats.OffsetLists += less ? 1 : 0;
+    return less;
+}
+
+void TAlignRun::EmitOffsets(const TEmit& emit)
+{
+    OffsetHunks(FLeft, FRight, FStats.Prefix, FPace, emit);
 }
 
 } // namespace
@@ -499,8 +590,76 @@ std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInp
     TAlignStats& out = stats != nullptr ? *stats : local;
     out = TAlignStats();
     try {
-        TAlignRun run(left, right, progress, stop, options, out);
-        return run.Run();
+        std::vector<THunk> hunks;
+        std::int64_t differing = 0;
+        TAlignRun run(left, right, progress, stop, options, out, [&](const THunk& h) {
+            hunks.push_back(h);
+            differing += std::max(h.LeftLen, h.RightLen);
+        });
+        run.Run();
+        if (run.OffsetsSayLess(differing)) {
+            hunks.clear();
+            run.EmitOffsets([&](const THunk& h) { hunks.push_back(h); });
+        }
+        run.Finish();
+        return hunks;
+    } catch (const TAlignStopped&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+                                      const TAlignSink& sink, const TAlignProgress& progress,
+                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TAlignOptions& options, TAlignStats* stats)
+{
+    TAlignStats local;
+    TAlignStats& out = stats != nullptr ? *stats : local;
+    out = TAlignStats();
+    const auto finished = [&](TAlignTotals totals) {
+        FinishTotals(totals, left.Size(), right.Size());
+        return totals;
+    };
+    try {
+        TAlignTotals totals;
+        std::vector<THunk> kept;
+        bool over = false;
+        {
+            TAlignRun run(left, right, progress, stop, options, out, [&](const THunk& h) {
+                AddToTotals(totals, h);
+                if (!over && std::ssize(kept) < keepMost) {
+                    kept.push_back(h);
+                } else if (!over) {
+                    over = true;
+                    std::vector<THunk>().swap(kept);
+                }
+            });
+            run.Run();
+            if (run.OffsetsSayLess(totals.DifferingBytes)) {
+                TAlignTotals offsets;
+                run.EmitOffsets([&](const THunk& h) {
+                    AddToTotals(offsets, h);
+                    sink(h);
+                });
+                run.Finish();
+                return finished(offsets);
+            }
+            if (!over) {
+                for (const THunk& h : kept) {
+                    sink(h);
+                }
+                run.Finish();
+                return finished(totals);
+            }
+        }
+        // More hunks than could be held: the same run again, each hunk handed over as it
+        // comes. The list is the same, since a run depends on nothing but the bytes.
+        std::vector<THunk>().swap(kept);
+        TAlignStats again;
+        TAlignRun run(left, right, nullptr, stop, options, again, sink);
+        run.Run();
+        run.Finish();
+        return finished(totals);
     } catch (const TAlignStopped&) {
         return std::nullopt;
     }

@@ -52,6 +52,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,3 +104,18 @@ std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInp
                                         const std::atomic<bool>& stop,
                                         const TAlignOptions& options = TAlignOptions(),
                                         TAlignStats* stats = nullptr);
+
+// Takes each hunk of the list, in order.
+using TAlignSink = std::function<void(const THunk&)>;
+
+// The same list, handed to `sink` a hunk at a time instead of held whole, for a list that
+// may be larger than memory: the list's totals are returned. Whether the comparison by
+// offsets is the list is known only at the end of the walk, so up to keepMost hunks are
+// held until then (40 bytes each); a longer list that stays the aligner's own is made a
+// second time, each hunk handed over as it comes (progress is called in the first run
+// only). The sink may throw to end the run; its exceptions pass through.
+std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+                                      const TAlignSink& sink, const TAlignProgress& progress,
+                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TAlignOptions& options = TAlignOptions(),
+                                      TAlignStats* stats = nullptr);

@@ -312,6 +312,53 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     TParamName());
 
+// A list handed over a hunk at a time is the list: held until the walk ends, found again
+// when it is longer than may be held, or the comparison by offsets when that says fewer
+// bytes differ; the totals are the list's.
+TEST(AlignerTest, AListHandedOverIsTheList)
+{
+    std::mt19937_64 rng(13);
+    std::vector<TPair> pairs{ScatteredEdits(rng, 200000, 400), MovedBlocks(rng)};
+    // Small pairs of two byte values until one whose list gives way to the comparison by
+    // offsets.
+    for (;;) {
+        TPair p{TBytes(static_cast<std::size_t>(8 + Below(rng, 24))), {}};
+        for (auto& b : p.Left) {
+            b = static_cast<std::uint8_t>(Below(rng, 2));
+        }
+        p.Right = p.Left;
+        for (std::int64_t k = Below(rng, 4); k >= 0; --k) {
+            p.Right[static_cast<std::size_t>(Below(rng, std::ssize(p.Right)))] ^= 1;
+        }
+        p.Right.erase(p.Right.begin() + Below(rng, std::ssize(p.Right)));
+        TAlignStats stats;
+        AlignBytes(p.Left, p.Right, {}, &stats);
+        if (stats.OffsetLists == 1) {
+            pairs.push_back(p);
+            break;
+        }
+    }
+    for (const TPair& p : pairs) {
+        const std::vector<THunk> list = AlignBytes(p.Left, p.Right);
+        ASSERT_GT(list.size(), 1u);
+        const TMemoryAlignInput l(p.Left);
+        const TMemoryAlignInput r(p.Right);
+        const std::atomic<bool> stop{false};
+        for (const std::int64_t keepMost : {std::int64_t{0}, std::int64_t{1}, std::ssize(list)}) {
+            std::vector<THunk> handed;
+            const auto totals = AlignInto(
+                l, r, [&](const THunk& h) { handed.push_back(h); }, nullptr, stop, keepMost);
+            ASSERT_TRUE(totals.has_value());
+            EXPECT_EQ(handed, list) << keepMost;
+            const TAlignTotals expected = AlignTotals(list, l.Size(), r.Size());
+            EXPECT_EQ(totals->Hunks, expected.Hunks);
+            EXPECT_EQ(totals->DifferingBytes, expected.DifferingBytes);
+            EXPECT_EQ(totals->AgreeingBytes, expected.AgreeingBytes);
+            EXPECT_EQ(totals->Shifted, expected.Shifted);
+        }
+    }
+}
+
 TEST(AlignerTest, ConstantDataHasNoCutPoints)
 {
     // NoCutPoints above relies on it.
