@@ -15,15 +15,16 @@
 //    left is diffed exactly when it is small enough for the bounds.
 // 5. A gap too large or too different for that is walked at its shift: equal bytes are
 //    matches whatever they are (runs of zeros, a repeated pattern), and at each
-//    difference a short search finds where the sides agree again, and a wider one at any
-//    shift where the short one finds nothing (AlignResync.h); the bytes before that are
-//    diffed exactly, or are one hunk at once when the two sides share no run of 8 bytes. What the
-//    walk cannot pass is cut again, more finely (AlignStretch.h: equal stretches at the gap's two
-//    shifts, samples found once on each side when the gap fits in memory, smaller chunks when it
-//    does not), and each smaller gap is settled the same way, at most three levels deep. Only what
-//    is still too large after that is one replacement (or an insertion or deletion when one side is
-//    empty).
-// 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks).
+//    difference a search finds where the sides agree again, at the walk's shift or any
+//    other within 64 KiB (AlignResync.h); the bytes before that are diffed exactly, or
+//    are one hunk at once when the two sides share no run of 8 bytes. What the walk
+//    cannot pass is cut again, more finely (AlignStretch.h: equal stretches at the gap's
+//    two shifts, samples found once on each side when the gap fits in memory, smaller
+//    chunks when it does not), and each smaller gap is settled the same way, at most
+//    three levels deep. Only what is still too large after that is one replacement (or
+//    an insertion or deletion when one side is empty).
+// 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks), as the walk
+//    makes them.
 // 7. The list is never worse than the comparison by offsets (AlignOffset.h): when it
 //    says that more bytes differ than that comparison does plus the difference in size
 //    (its runs joined as the list's hunks are), the comparison by offsets is the list.
@@ -36,9 +37,10 @@
 // anchor after that (and per stretch piece of up to 64 KiB and per unique sample of a gap
 // cut again, for at most three levels of gaps at once; a gap cut into smaller chunks gets
 // at most 2^18 of them a side), for the walk two copies of at most 64 KiB and the
-// searches' table (AlignResync.h: 20 bytes a slot, at most 2^18 slots), and 40 bytes per
-// hunk of the result (the comparison by offsets, when it is the list, included). Never a
-// whole file.
+// searches' table (AlignResync.h: 20 bytes a slot, at most 2^18 slots), 40 bytes for
+// each of at most 256 hunks on their way to the joins, and 40 bytes per hunk of the
+// result (the comparison by offsets, when it is the list, included; AlignInto holds at
+// most keepMost of them). Never a whole file.
 //
 // Runs in the caller's thread (the windows put it on a worker). `progress` is called
 // with (done, total) at least every few milliseconds of work; `stop` is read often
