@@ -656,7 +656,8 @@ std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput
         // comes. The list is the same, since a run depends on nothing but the bytes.
         std::vector<THunk>().swap(kept);
         TAlignStats again;
-        TAlignRun run(left, right, nullptr, stop, options, again, sink);
+        const TAlignProgress none; // the run keeps a reference to it
+        TAlignRun run(left, right, none, stop, options, again, sink);
         run.Run();
         run.Finish();
         return finished(totals);
