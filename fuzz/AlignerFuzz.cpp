@@ -8,7 +8,8 @@
 // bytes apart. Every hunk list must be well formed, rebuild the right side and say no
 // more bytes differ than the comparison by offsets does; when the whole middle fits the
 // exact diff and the list is the aligner's own (not that comparison's), each hunk diffed
-// on its own must cost what the plain diff costs.
+// on its own must cost what the plain diff costs. The list handed over a hunk at a time
+// (AlignInto, holding none or one, so that it is found twice) must be the same.
 #include "Aligner.h"
 #include "FuzzInput.h"
 #include "PlainDiff.h"
@@ -108,6 +109,14 @@ void Run(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(*rebuilt == right);
     FUZZ_CHECK(stats.FalseAnchors == 0);
     FUZZ_CHECK(NoWorseThanOffsets(left, right, *hunks));
+    // Handed over a hunk at a time, the list is the same, also when it is found twice.
+    std::vector<THunk> handed;
+    const auto totals = AlignInto(
+        l, r, [&](const THunk& h) { handed.push_back(h); }, nullptr, stop, choices >> 7, options);
+    FUZZ_CHECK(totals.has_value());
+    FUZZ_CHECK(handed == *hunks);
+    FUZZ_CHECK(totals->DifferingBytes ==
+               AlignTotals(*hunks, std::ssize(left), std::ssize(right)).DifferingBytes);
     if (!anchors && !tight && stats.OffsetLists == 0 && left.size() + right.size() <= 512) {
         FUZZ_CHECK(InnerEditCost(left, right, *hunks) == EditCost(left, right));
     }
