@@ -82,6 +82,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& worki
     TCommandLine line;
     line.ToolkitCount = static_cast<int>(arguments.size());
     bool report = false;
+    bool formatGiven = false;
     bool help = false;
     bool version = false;
     QStringList names;
@@ -96,6 +97,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& worki
             names += a; // "-" alone is a name too
         } else if (a == QLatin1String("--report")) {
             report = true;
+        } else if (a == QLatin1String("--align")) {
+            line.Align = true;
+        } else if (a == QLatin1String("--format=csv") || a == QLatin1String("--format=cmp")) {
+            formatGiven = true;
+            line.Form = a.endsWith(QLatin1String("csv")) ? TReportForm::Csv : TReportForm::Cmp;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             help = true;
         } else if (a == QLatin1String("--version")) {
@@ -116,6 +122,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments, const QString& worki
         line.Action = A::Help;
     } else if (version) {
         line.Action = A::Version;
+    } else if (line.Align && !report) {
+        line.Action = A::Mistake;
+        line.Mistake = QStringLiteral("--align は --report と共に指定してください");
+    } else if (formatGiven && !line.Align) {
+        line.Action = A::Mistake;
+        line.Mistake = QStringLiteral("--format は --report --align と共に指定してください");
     } else if (report && line.Files.size() != 2) {
         line.Action = A::Mistake;
         line.Mistake = QStringLiteral("--report には２つのファイルを指定してください");
@@ -172,6 +184,7 @@ QString UsageText()
     return QStringLiteral(
         "使い方: Quorvel [左のファイル [右のファイル]]\n"
         "        Quorvel --report 左のファイル 右のファイル\n"
+        "        Quorvel --report --align [--format=csv|--format=cmp] 左のファイル 右のファイル\n"
         "        Quorvel --help | --version\n"
         "\n"
         "２つのファイルをバイト単位で比較します。ファイルを指定するとウインドウを開き、\n"
@@ -180,7 +193,13 @@ QString UsageText()
         "  --report    ウインドウを開かずに比較し、異なる範囲を標準出力に書きます。\n"
         "              1 行に 1 範囲: 種類、左のアドレス(hex)、左のバイト数、\n"
         "              右のアドレス(hex)、右のバイト数（タブ区切り）。最後に合計。\n"
-        "              終了コード: 0 一致、1 不一致、2 エラー\n"
+        "              終了コード: 0 一致、1 不一致、2 エラー、130 中断\n"
+        "  --align     --report と共に: 相違の一覧（Ctrl+L の一覧と同じ）を書きます。\n"
+        "              挿入・削除でずれた後もそろえて比較し、1 行に 1 箇所: 種類\n"
+        "              （置換・挿入・削除）、左のアドレス(hex)、左のバイト数、\n"
+        "              右のアドレス(hex)、右のバイト数（タブ区切り）。最後に合計。\n"
+        "  --format=csv  --align の一覧を CSV で書きます（一覧の CSV 保存と同じ形式）。\n"
+        "  --format=cmp  オフセットごとの相違を cmp -l の形式で書きます。\n"
         "  -h, --help  この使い方を表示します。\n"
         "  --version   バージョンを表示します。\n"
         "  --          これより後の引数はすべてファイル名です（- で始まる名前に）。\n"

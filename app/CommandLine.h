@@ -3,6 +3,8 @@
 //   Quorvel [LEFT [RIGHT]]          the window, with LEFT loaded into the left pane and
 //                                   RIGHT into the right one
 //   Quorvel --report LEFT RIGHT     no window: the differences written out
+//   Quorvel --report --align [--format=csv|--format=cmp] LEFT RIGHT
+//                                   no window: the list of differences written out
 //   Quorvel --help | --version
 //
 // Names after "--" are files whatever they look like. The window toolkit's own options
@@ -11,6 +13,8 @@
 // command line is read before any application object exists, so that a run that shows
 // no window never needs a display.
 #pragma once
+
+#include "Report.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +31,9 @@ struct TCommandLine
     };
 
     TAction Action = TAction::Window;
+    // For Report: the list of differences (--align) in the form asked for (--format).
+    bool Align = false;
+    TReportForm Form = TReportForm::Rows;
     // The files named, made absolute against the working folder (two for a report, at
     // most two for the window).
     QStringList Files;

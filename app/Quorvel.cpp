@@ -37,7 +37,8 @@ int RunWithoutWindow(const TCommandLine& line)
         out.Write(VersionText());
         return out.Flush() ? 0 : 2;
     case TCommandLine::TAction::Report:
-        return RunReport(line.Files[0], line.Files[1], out, err);
+        return line.Align ? RunAlignReport(line.Files[0], line.Files[1], line.Form, out, err)
+                          : RunReport(line.Files[0], line.Files[1], out, err);
     default:
         err.Write(QStringLiteral("Quorvel: ") + VisibleName(line.Mistake) + u'\n' + UsageText());
         err.Flush();

@@ -1,19 +1,29 @@
 #include "Report.h"
 
+#include "AlignFileInput.h"
+#include "Aligner.h"
 #include "ConsoleOutput.h"
+#include "DiffListText.h"
 #include "DiffRuns.h"
 #include "DumpFormat.h"
 #include "Exception.h"
+#include "NativeName.h"
+#include "OffsetListing.h"
 #include "ReportInput.h"
+#include "SequentialFile.h"
 #include "VisibleName.h"
 
+#include <QIODevice>
 #include <QStringList>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -158,7 +168,181 @@ int Report(TReportInput& left, TReportInput& right, TConsoleOutput& out, TConsol
     return same ? kReportSame : kReportDifferent;
 }
 
+// The standard output as a device, for the list's writers: what they write goes out
+// through the console output as it comes, and a write that fails fails theirs.
+class TConsoleDevice final : public QIODevice
+{
+public:
+    explicit TConsoleDevice(TConsoleOutput& out) : FOut(out)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    std::int64_t Written() const noexcept { return FWritten; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override
+    {
+        // The writers hand over whole lines, so no character is cut in two. A byte-order
+        // mark at the start is kept: the decoder would drop it.
+        const QByteArrayView bytes(data, n);
+        const QByteArrayView mark("\xEF\xBB\xBF");
+        FOut.Write(bytes.startsWith(mark)
+                       ? QChar(0xFEFF) + QString::fromUtf8(bytes.sliced(mark.size()))
+                       : QString::fromUtf8(bytes));
+        if (!Deliver(FOut)) {
+            setErrorString(QStringLiteral("標準出力に書き込めません"));
+            return -1;
+        }
+        FWritten += n;
+        return n;
+    }
+
+private:
+    TConsoleOutput& FOut;
+    std::int64_t FWritten = 0;
+};
+
+// One side of the list: a file read by position, or what a pipe or device gives, read
+// whole.
+struct TAlignSide
+{
+    std::unique_ptr<TFileAlignInput> File;
+    std::vector<std::uint8_t> Bytes;
+    std::unique_ptr<TMemoryAlignInput> Memory;
+
+    const TAlignInput& Input() const
+    {
+        return File ? static_cast<const TAlignInput&>(*File) : *Memory;
+    }
+};
+
+std::filesystem::path PathOf(const QString& name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(name.toStdWString());
+#else
+    const std::optional<QByteArray> bytes = NativeName(name);
+    return bytes ? std::filesystem::path(bytes->constData()) : std::filesystem::path();
+#endif
+}
+
+// Whether two names mean one file, through links, hard links included.
+bool SameFile(const QString& a, const QString& b)
+{
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(PathOf(a), PathOf(b), error);
+    return same && !error;
+}
+
+void OpenSide(TAlignSide& side, const QString& name, const TAlignSide* other,
+              const QString& otherName)
+{
+    try {
+        // The same file on both sides is shared with the left, as in the window.
+        const TFileStream* heldBy = other != nullptr && other->File && SameFile(name, otherName)
+                                        ? &other->File->Stream()
+                                        : nullptr;
+        side.File = std::make_unique<TFileAlignInput>(name, heldBy);
+        return;
+    } catch (const EFOpenError&) {
+        const std::unique_ptr<TSequentialFile> in = TSequentialFile::Open(name);
+        if (!in) {
+            throw;
+        }
+        std::uint8_t block[1 << 16];
+        for (;;) {
+            const std::int64_t n = in->Read(block, sizeof block);
+            if (n < 0) {
+                throw EReadError(FormatText(QStringLiteral("ファイル %s は読み込めません"), name));
+            }
+            if (n == 0) {
+                break;
+            }
+            side.Bytes.insert(side.Bytes.end(), block, block + n);
+        }
+    }
+    side.Memory = std::make_unique<TMemoryAlignInput>(side.Bytes);
+}
+
+QString HunkRow(const THunk& h)
+{
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
+        .arg(HunkKindText(h.Kind), AddressText(h.LeftPos))
+        .arg(h.LeftLen)
+        .arg(AddressText(h.RightPos))
+        .arg(h.RightLen);
+}
+
+// The hunks the list report holds while it finds whether the list is the aligner's own
+// (40 bytes each); a longer list is found again and written as it comes (AlignInto).
+constexpr std::int64_t kHeldHunks = std::int64_t{1} << 18;
+
+// The list of the two opened sides in the form asked for, and the exit status.
+int AlignReport(const TAlignInput& left, const TAlignInput& right, TReportForm form,
+                TConsoleOutput& out, TConsoleOutput& err)
+{
+    const std::atomic<bool> never{false};
+    TConsoleDevice device(out);
+    bool same = false;
+    if (form == TReportForm::Cmp) {
+        WriteOffsetDifferences(device, left, right, nullptr, never);
+        same = device.Written() == 0 && left.Size() == right.Size();
+    } else if (form == TReportForm::Csv) {
+        TDiffListWriter writer(device, TDiffListFormat::Csv, left, right);
+        const TAlignTotals totals =
+            AlignInto(
+                left, right, [&](const THunk& h) { writer.Row(h); }, nullptr, never, kHeldHunks)
+                .value();
+        writer.End(totals);
+        same = totals.Hunks == 0;
+    } else {
+        const TAlignTotals totals = AlignInto(
+                                        left, right,
+                                        [&](const THunk& h) {
+                                            out.Write(HunkRow(h));
+                                            // A reader that has gone ends the run.
+                                            if (out.Failed()) {
+                                                throw EWriteError(QString());
+                                            }
+                                        },
+                                        nullptr, never, kHeldHunks)
+                                        .value();
+        out.Write(QStringLiteral("合計\t") + DiffListTotalsText(totals) + u'\n');
+        same = totals.Hunks == 0;
+    }
+    if (!Deliver(out)) {
+        return out.Closed() ? kReportTrouble
+                            : Trouble(err, QStringLiteral("標準出力に書き込めません"));
+    }
+    return same ? kReportSame : kReportDifferent;
+}
+
 } // namespace
+
+int RunAlignReport(const QString& leftName, const QString& rightName, TReportForm form,
+                   TConsoleOutput& out, TConsoleOutput& err)
+{
+    std::signal(SIGINT, OnInterrupt);
+    TConsoleOutput::IgnoreBrokenPipe();
+    try {
+        TAlignSide left;
+        OpenSide(left, leftName, nullptr, QString());
+        TAlignSide right;
+        OpenSide(right, rightName, &left, leftName);
+        return AlignReport(left.Input(), right.Input(), form, out, err);
+    } catch (const EWriteError&) {
+        return out.Closed() ? kReportTrouble
+                            : Trouble(err, QStringLiteral("標準出力に書き込めません"));
+    } catch (const Exception& e) {
+        Deliver(out);
+        return Trouble(err, e.Message(), {leftName, rightName});
+    } catch (const std::bad_alloc&) {
+        return Trouble(err, QStringLiteral("メモリが不足しています"));
+    } catch (const std::exception& e) {
+        return Trouble(err, QString::fromUtf8(e.what()));
+    }
+}
 
 int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput& out,
               TConsoleOutput& err)

@@ -1,30 +1,43 @@
-// The aligner on file pairs, beside `cmp -l` on the same pair in the same run.
+// The aligner on file pairs, beside `cmp -l`, `cmp` on an identical pair and the delta
+// encoder `xdelta3 -e -s` on the same pair in the same run.
 //
 //   bench_align                     the small cases (64 KiB with one insertion, 64 MiB
 //                                   with 3,000 edits, zeros with two changed bytes), and
-//                                   with BENCH_ALIGN_1G=1 the three 1 GiB cases, each in a
-//                                   process of its own
+//                                   with BENCH_ALIGN_1G=1 the 256 MiB and 1 GiB cases, each
+//                                   in a process of its own; BENCH_ALIGN_4G=1 adds a 4 GiB
+//                                   pair (8 GiB of disk while it runs)
 //   bench_align --benchmark_filter=^BM_Edited1G/    one case, in this process
 //
-// Fixtures are written to the temporary folder (2 GiB for a large case) and removed when
-// the case ends; the page cache holds them, so both tools read warm files. Each case
-// checks that the hunks rebuild the right file from the left one and says whether they
-// are the ones the fixture was made with, at their exact places (as_made 1; hunks and
-// differing_MiB say what was found otherwise). Counters: cmp_l_ms, ratio (the
-// aligner's time over cmp -l's), peak_MiB (the process's maxrss after the run: fixture
-// making and checking read in 1 MiB blocks, so this is the aligner's peak), anchors,
-// table_MiB (the anchor tables at their largest), progress_gap_ms and progress_gap_cpu_ms
-// (the longest time without a progress call, on the wall clock and in processor time)
-// and stop_ms (the longest time from setting the stop flag to
-// the return, over stops a tenth, two fifths and seven tenths into a run).
+// BENCH_ALIGN_RUNS (default 3) runs of the aligner and of each tool; the times given are
+// the medians. Fixtures are written to the temporary folder (3 GiB for a 1 GiB case: the
+// pair and a copy of the left file for the identical pair) and removed when the case ends;
+// the page cache holds them, so every tool reads warm files.
 //
-// Goals: the 64 KiB pair with one inserted byte within 50 ms; the 1 GiB pairs within 3
-// times cmp -l and 64 MiB plus 32 bytes an anchor.
+// Each case checks that the hunks rebuild the right file from the left one and compares
+// them with the ones the fixture was made with: hunks and hunks_made, at_place (hunks
+// found exactly as made, at their places), differing_MiB and differing_made_MiB (the
+// larger side of each hunk, summed), as_made (1 when the lists are the same). Times:
+// align_ms; cmp_l_ms (`cmp -l` through a pipe, -1 above 1 GiB); cmp_same_ms (`cmp` on
+// the left file and a copy of it); xdelta3_ms (`xdelta3 -e -s` of the pair, the delta to
+// /dev/null, -1 when the tool is missing); vs_cmp_same and vs_xdelta3 (the aligner's time
+// over theirs); ratio (over cmp -l's). Also peak_MiB (the process's maxrss after the
+// runs: fixture making and checking read in 1 MiB blocks, so this is the aligner's
+// peak), anchors, table_MiB (the anchor tables at their largest), progress_gap_ms and
+// progress_gap_cpu_ms (the longest time without a progress call, on the wall clock and
+// in processor time) and stop_ms (the longest time from setting the stop flag to the
+// return, over stops a tenth, two fifths and seven tenths into a run).
+//
+// Goals: the 64 KiB pair with one inserted byte within 50 ms; stop_ms within 50; the
+// edited random pairs (3,000 hunks) in no more time than xdelta3 and twice cmp on the
+// identical pair, each hunk at its place; the zero files with 100 changed or inserted
+// bytes exactly 100 one-byte hunks within twice cmp on the identical pair; memory within
+// 64 MiB plus 32 bytes an anchor.
 #include "AlignFileInput.h"
 #include "Aligner.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -40,6 +53,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #endif
 
@@ -66,11 +80,11 @@ std::uint64_t Mix(std::uint64_t z)
 // Random bytes that can be read at any position without being stored.
 struct TStream
 {
-    std::uint64_t Seed;
+    std::uint64_t Seed; // 0: zeros
 
     std::uint64_t Word(std::int64_t w) const
     {
-        return Mix(Seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(w));
+        return Seed == 0 ? 0 : Mix(Seed + 0x9E3779B97F4A7C15u * static_cast<std::uint64_t>(w));
     }
     std::uint8_t At(std::int64_t i) const
     {
@@ -78,6 +92,10 @@ struct TStream
     }
     void Fill(std::int64_t pos, std::int64_t n, std::uint8_t* out) const
     {
+        if (Seed == 0) {
+            std::memset(out, 0, static_cast<std::size_t>(n));
+            return;
+        }
         for (std::int64_t i = 0; i < n;) {
             const std::uint64_t word = Word((pos + i) / 8);
             for (std::int64_t b = (pos + i) % 8; b < 8 && i < n; ++b, ++i) {
@@ -150,18 +168,28 @@ struct TFixture
     QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/align-bench-XXXXXX")};
     QString Left = Dir.filePath(QStringLiteral("left.bin"));
     QString Right = Dir.filePath(QStringLiteral("right.bin"));
+    // A copy of the left file, for the tools' time on an identical pair.
+    QString Same = Dir.filePath(QStringLiteral("same.bin"));
     std::vector<THunk> Expected;
 };
 
-// 1,000 insertions and 1,000 deletions of 1 to 4,096 bytes and 1,000 replaced bytes at
-// random places, each alone in its own stretch of the file and with only one place it
-// can be said to be (an inserted block does not start like the bytes after it, ...).
+// `each` insertions, deletions and replaced blocks of 1 to 4,096 bytes at random places,
+// each alone in its own stretch of the file and with only one place it can be said to be
+// (an inserted block does not start like the bytes after it nor end like the bytes
+// before it, a replaced block's ends differ from the bytes they replace, ...).
 void MakeEdited(TFixture& f, std::int64_t size, int each)
 {
     const TStream left{1};
     std::uint64_t rng = 77;
     const auto below = [&](std::int64_t n) {
         return static_cast<std::int64_t>(Mix(++rng) % static_cast<std::uint64_t>(n));
+    };
+    const auto fresh = [&](std::int64_t n) {
+        TBytes bytes(static_cast<std::size_t>(n));
+        for (auto& b : bytes) {
+            b = static_cast<std::uint8_t>(Mix(++rng));
+        }
+        return bytes;
     };
     std::vector<int> kinds;
     for (int k = 0; k < 3; ++k) {
@@ -181,26 +209,27 @@ void MakeEdited(TFixture& f, std::int64_t size, int each)
         std::int64_t del = 0;
         for (;;) {
             pos = static_cast<std::int64_t>(i) * slot + 8192 + below(slot - 16384);
-            ins.Bytes.clear();
-            del = 0;
+            const std::int64_t len = 1 + below(4096);
             if (kinds[i] == 0) {
-                ins.Bytes.resize(static_cast<std::size_t>(1 + below(4096)));
-                for (auto& b : ins.Bytes) {
-                    b = static_cast<std::uint8_t>(Mix(++rng));
-                }
+                del = 0;
+                ins.Bytes = fresh(len);
                 if (ins.Bytes.front() != left.At(pos) && ins.Bytes.back() != left.At(pos - 1)) {
                     break;
                 }
             } else if (kinds[i] == 1) {
-                del = 1 + below(4096);
+                del = len;
+                ins.Bytes.clear();
                 if (left.At(pos) != left.At(pos + del) &&
                     left.At(pos - 1) != left.At(pos + del - 1)) {
                     break;
                 }
             } else {
-                del = 1;
-                ins.Bytes = {static_cast<std::uint8_t>(left.At(pos) ^ (1 + below(255)))};
-                break;
+                del = len;
+                ins.Bytes = fresh(len);
+                if (ins.Bytes.front() != left.At(pos) &&
+                    ins.Bytes.back() != left.At(pos + len - 1)) {
+                    break;
+                }
             }
         }
         pieces.push_back({&left, at, pos - at, {}});
@@ -239,21 +268,38 @@ void MakeRandom1G(TFixture& f)
     f.Expected = {{THunk::TKind::Replace, 0, kGiB, 0, kGiB}};
 }
 
-// Zeros with single bytes changed far apart: a disk image before and after a few writes.
-// Every change is one replaced byte at its own offset.
-void MakeZeros(TFixture& f, std::int64_t size, const std::vector<std::int64_t>& changed)
+// Zeros with single bytes changed, or inserted, far apart: a disk image before and after
+// a few writes. Each change is one hunk of one byte at its own place.
+void MakeZeros(TFixture& f, std::int64_t size, const std::vector<std::int64_t>& changed,
+               bool insert = false)
 {
+    const TStream zeros{0};
     std::vector<TPiece> pieces;
     std::int64_t at = 0;
+    std::int64_t shift = 0;
     for (const std::int64_t pos : changed) {
-        pieces.push_back({nullptr, 0, 0, TBytes(static_cast<std::size_t>(pos - at), 0)});
-        pieces.push_back({nullptr, 0, 0, {0x5A}});
-        AppendHunk(f.Expected, pos, 1, pos, 1);
-        at = pos + 1;
+        pieces.push_back({&zeros, at, pos - at, {}});
+        pieces.push_back({nullptr, 0, 0, {insert ? std::uint8_t{0xFF} : std::uint8_t{0x5A}}});
+        AppendHunk(f.Expected, pos, insert ? 0 : 1, pos + shift, 1);
+        shift += insert ? 1 : 0;
+        at = insert ? pos : pos + 1;
     }
-    pieces.push_back({nullptr, 0, 0, TBytes(static_cast<std::size_t>(size - at), 0)});
-    WritePieces(f.Left, {{nullptr, 0, 0, TBytes(static_cast<std::size_t>(size), 0)}});
+    pieces.push_back({&zeros, at, size - at, {}});
+    WritePieces(f.Left, {{&zeros, 0, size, {}}});
     WritePieces(f.Right, pieces);
+}
+
+// `count` places spread at random over [0, size), in order, at least 4 KiB apart.
+std::vector<std::int64_t> SpreadPlaces(std::int64_t size, int count)
+{
+    std::vector<std::int64_t> at;
+    const std::int64_t slot = size / count;
+    for (int i = 0; i < count; ++i) {
+        at.push_back(i * slot + 4096 +
+                     static_cast<std::int64_t>(Mix(1000 + static_cast<std::uint64_t>(i)) %
+                                               static_cast<std::uint64_t>(slot - 8192)));
+    }
+    return at;
 }
 
 void MakeMoved1G(TFixture& f)
@@ -297,16 +343,32 @@ bool Rebuilds(const TAlignInput& left, const TAlignInput& right, const std::vect
     return left.Size() - l == right.Size() - r && agree(left.Size() - l);
 }
 
-double CmpListMs(const TFixture& f)
+// The median wall-clock time of `runs` runs of a shell command, in milliseconds; -1 when
+// it fails with a status above `okBelow` (cmp says 1 for files that differ).
+double CommandMs(const std::string& command, int runs, int okBelow = 2)
 {
-    // Straight to /dev/null cmp would only test whether the files differ: its listing
-    // goes through a pipe to a reader that drops it.
-    const std::string command = "cmp -l '" + f.Left.toStdString() + "' '" + f.Right.toStdString() +
-                                "' 2>/dev/null | cat > /dev/null";
-    const auto t0 = Clock::now();
-    const int rc = std::system(command.c_str());
-    (void)rc; // 1: the files differ, as they should
-    return Ms(Clock::now() - t0);
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = Clock::now();
+        const int rc = std::system(command.c_str());
+        times.push_back(Ms(Clock::now() - t0));
+        if (rc == -1 || !WIFEXITED(rc) || WEXITSTATUS(rc) >= okBelow) {
+            return -1;
+        }
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+std::string Quoted(const QString& name)
+{
+    return "'" + name.toStdString() + "'";
+}
+
+int Runs()
+{
+    const char* runs = std::getenv("BENCH_ALIGN_RUNS");
+    return runs != nullptr && std::atoi(runs) > 0 ? std::atoi(runs) : 3;
 }
 
 // From setting the stop flag, `after` into a run, to the run's return; -1 when the run
@@ -326,44 +388,64 @@ double StopMs(const TAlignInput& left, const TAlignInput& right, Clock::duration
     return result.has_value() ? -1 : Ms(end - setAt);
 }
 
-void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make)
+void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make,
+             int iterations = 0)
 {
     TFixture f;
     make(f);
-    const double cmpMs = CmpListMs(f);
+    if (!QFile::copy(f.Left, f.Same)) {
+        state.SkipWithError("cannot copy the left file");
+        return;
+    }
+    const int runs = iterations > 0 ? iterations : Runs();
+    // Straight to /dev/null cmp -l would only test whether the files differ: its listing
+    // goes through a pipe to a reader that drops it. On a shifted pair of a gigabyte that
+    // listing is most of the bytes and takes minutes: it runs once there.
+    // Above a gigabyte it is not run (-1).
+    const std::int64_t size = QFileInfo(f.Left).size();
+    const bool large = size > (std::int64_t{64} << 20);
+    const double cmpMs = size > kGiB
+                             ? -1
+                             : CommandMs("cmp -l " + Quoted(f.Left) + " " + Quoted(f.Right) +
+                                             " 2>/dev/null | cat > /dev/null",
+                                         large ? 1 : runs);
+    const double cmpSameMs = CommandMs("cmp " + Quoted(f.Left) + " " + Quoted(f.Same), runs, 1);
+    const double xdeltaMs = CommandMs("xdelta3 -e -f -s " + Quoted(f.Left) + " " + Quoted(f.Right) +
+                                          " /dev/null 2>/dev/null",
+                                      runs, 1);
     const TFileAlignInput left(f.Left);
     const TFileAlignInput right(f.Right);
     const std::atomic<bool> stop{false};
     std::vector<THunk> hunks;
     TAlignStats stats;
-    double alignMs = 0;
-    std::int64_t runs = 0;
+    std::vector<double> times;
     // The longest time between progress calls, and from the start to the first.
     double longestGap = 0;
     double longestCpuGap = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        auto last = t0;
-        double lastCpu = ThreadCpuMs();
-        const auto progress = [&](std::int64_t, std::int64_t) {
-            const auto now = Clock::now();
-            const double cpu = ThreadCpuMs();
-            longestGap = std::max(longestGap, Ms(now - last));
-            longestCpuGap = std::max(longestCpuGap, cpu - lastCpu);
-            last = now;
-            lastCpu = cpu;
-        };
-        auto result = Align(left, right, progress, stop, TAlignOptions(), &stats);
-        const double ms = Ms(Clock::now() - t0);
-        state.SetIterationTime(ms / 1000.0);
-        alignMs += ms;
-        ++runs;
-        hunks = std::move(result).value();
+        for (int i = 0; i < runs; ++i) {
+            const auto t0 = Clock::now();
+            auto last = t0;
+            double lastCpu = ThreadCpuMs();
+            const auto progress = [&](std::int64_t, std::int64_t) {
+                const auto now = Clock::now();
+                const double cpu = ThreadCpuMs();
+                longestGap = std::max(longestGap, Ms(now - last));
+                longestCpuGap = std::max(longestCpuGap, cpu - lastCpu);
+                last = now;
+                lastCpu = cpu;
+            };
+            auto result = Align(left, right, progress, stop, TAlignOptions(), &stats);
+            times.push_back(Ms(Clock::now() - t0));
+            hunks = std::move(result).value();
+        }
+        std::sort(times.begin(), times.end());
+        state.SetIterationTime(times[times.size() / 2] / 1000.0);
     }
+    const double runMs = times[times.size() / 2];
     const double peak = PeakMiB();
     // Stops a tenth, two fifths and seven tenths into a run; the slowest counts.
     double stopMs = -1;
-    const double runMs = alignMs / static_cast<double>(std::max<std::int64_t>(runs, 1));
     if (runMs > 100) {
         for (const double part : {0.1, 0.4, 0.7}) {
             const auto after = std::chrono::duration_cast<Clock::duration>(
@@ -373,37 +455,63 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     }
     // A list other than the one made is still timed (as_made 0), so that a change of the
     // aligner can be measured before and after; one that does not rebuild is an error.
-    if (hunks != f.Expected) {
-        std::fprintf(stderr, "%zu hunks, %zu made\n", hunks.size(), f.Expected.size());
-    }
     if (!Rebuilds(left, right, hunks)) {
         state.SkipWithError("the hunks do not rebuild the right file");
     }
+    std::int64_t atPlace = 0;
+    for (const THunk& h : hunks) {
+        // The made hunks are in order and no two start at the same left place but for
+        // an insertion before a deletion or replacement.
+        auto it =
+            std::lower_bound(f.Expected.begin(), f.Expected.end(), h.LeftPos,
+                             [](const THunk& a, std::int64_t pos) { return a.LeftPos < pos; });
+        while (it != f.Expected.end() && it->LeftPos == h.LeftPos && *it != h) {
+            ++it;
+        }
+        atPlace += it != f.Expected.end() && *it == h ? 1 : 0;
+    }
     const TAlignTotals totals = AlignTotals(hunks, left.Size(), right.Size());
+    const TAlignTotals made = AlignTotals(f.Expected, left.Size(), right.Size());
+    state.counters["align_ms"] = runMs;
     state.counters["cmp_l_ms"] = cmpMs;
-    state.counters["ratio"] = runMs / cmpMs;
+    state.counters["cmp_same_ms"] = cmpSameMs;
+    state.counters["xdelta3_ms"] = xdeltaMs;
+    state.counters["ratio"] = cmpMs > 0 ? runMs / cmpMs : -1;
+    state.counters["vs_cmp_same"] = cmpSameMs > 0 ? runMs / cmpSameMs : -1;
+    state.counters["vs_xdelta3"] = xdeltaMs > 0 ? runMs / xdeltaMs : -1;
     state.counters["progress_gap_ms"] = longestGap;
     state.counters["progress_gap_cpu_ms"] = longestCpuGap;
     state.counters["stop_ms"] = stopMs;
     state.counters["peak_MiB"] = peak;
     state.counters["hunks"] = static_cast<double>(totals.Hunks);
+    state.counters["hunks_made"] = static_cast<double>(made.Hunks);
+    state.counters["at_place"] = static_cast<double>(atPlace);
     state.counters["as_made"] = hunks == f.Expected ? 1 : 0;
     state.counters["differing_MiB"] = static_cast<double>(totals.DifferingBytes) / (1 << 20);
+    state.counters["differing_made_MiB"] = static_cast<double>(made.DifferingBytes) / (1 << 20);
     state.counters["anchors"] = static_cast<double>(stats.Anchors);
     state.counters["table_MiB"] = static_cast<double>(stats.TableBytes) / (1 << 20);
 }
 
 void BM_Insert64K(benchmark::State& state)
 {
-    RunCase(state, MakeInsert64K);
+    RunCase(state, MakeInsert64K, 20);
+}
+void BM_Edited64M(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeEdited(f, std::int64_t{64} << 20, 1000); });
+}
+void BM_Edited256M(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeEdited(f, std::int64_t{256} << 20, 1000); });
 }
 void BM_Edited1G(benchmark::State& state)
 {
     RunCase(state, [](TFixture& f) { MakeEdited(f, kGiB, 1000); });
 }
-void BM_Edited64M(benchmark::State& state)
+void BM_Edited4G(benchmark::State& state)
 {
-    RunCase(state, [](TFixture& f) { MakeEdited(f, std::int64_t{64} << 20, 1000); });
+    RunCase(state, [](TFixture& f) { MakeEdited(f, 4 * kGiB, 1000); });
 }
 void BM_Zeros3M(benchmark::State& state)
 {
@@ -415,20 +523,32 @@ void BM_Zeros64M(benchmark::State& state)
         MakeZeros(f, std::int64_t{64} << 20, {std::int64_t{10} << 20, std::int64_t{50} << 20});
     });
 }
+void BM_ZerosChanged1G(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeZeros(f, kGiB, SpreadPlaces(kGiB, 100)); });
+}
+void BM_ZerosInserted1G(benchmark::State& state)
+{
+    RunCase(state, [](TFixture& f) { MakeZeros(f, kGiB, SpreadPlaces(kGiB, 100), true); });
+}
 void BM_Random1G(benchmark::State& state)
 {
-    RunCase(state, MakeRandom1G);
+    RunCase(state, MakeRandom1G, 1);
 }
 void BM_Moved1G(benchmark::State& state)
 {
-    RunCase(state, MakeMoved1G);
+    RunCase(state, MakeMoved1G, 1);
 }
 
-BENCHMARK(BM_Insert64K)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_Insert64K)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Edited64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Edited256M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Edited1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_Edited64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(BM_Zeros3M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_Zeros64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(BM_Edited4G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Zeros3M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_Zeros64M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ZerosChanged1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ZerosInserted1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Random1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_Moved1G)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
@@ -446,10 +566,15 @@ int main(int argc, char** argv)
     std::vector<std::string> cases{"BM_Insert64K", "BM_Edited64M", "BM_Zeros3M", "BM_Zeros64M"};
     const char* large = std::getenv("BENCH_ALIGN_1G");
     if (large != nullptr && std::string(large) == "1") {
-        cases.insert(cases.end(), {"BM_Edited1G", "BM_Random1G", "BM_Moved1G"});
+        cases.insert(cases.end(), {"BM_Edited256M", "BM_Edited1G", "BM_ZerosChanged1G",
+                                   "BM_ZerosInserted1G", "BM_Random1G", "BM_Moved1G"});
     } else {
         std::printf("bench_align: the 1 GiB cases run with BENCH_ALIGN_1G=1\n");
         std::fflush(stdout);
+    }
+    const char* huge = std::getenv("BENCH_ALIGN_4G");
+    if (huge != nullptr && std::string(huge) == "1") {
+        cases.emplace_back("BM_Edited4G");
     }
     int status = 0;
     for (const std::string& c : cases) {

@@ -4,10 +4,12 @@
 // two: left and right) or a list of edits applied to the rest to make the right side.
 // The choices force the anchor path on small data, tile the left side (runs, repeated
 // chunks, data without cut points), and tighten the exact diff's bounds so that gaps
-// give up, and may join hunks a few equal bytes apart. Every hunk list must be well
-// formed, rebuild the right side and say no more bytes differ than the comparison by
-// offsets does (or be the shorter edit script); when the whole middle fits the exact
-// diff, it must cost what the plain diff costs.
+// give up, and may keep each hunk of the exact diff instead of joining those a few equal
+// bytes apart. Every hunk list must be well formed, rebuild the right side and say no
+// more bytes differ than the comparison by offsets does; when the whole middle fits the
+// exact diff and the list is the aligner's own (not that comparison's), each hunk diffed
+// on its own must cost what the plain diff costs. The list handed over a hunk at a time
+// (AlignInto, holding none or one, so that it is found twice) must be the same.
 #include "Aligner.h"
 #include "FuzzInput.h"
 #include "PlainDiff.h"
@@ -26,7 +28,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     const bool split = (choices & 2) != 0;
     const bool tight = (choices & 4) != 0;
     const int tiles = 1 + ((choices >> 3) & 7) * 4;
-    const bool join = (choices & 64) != 0;
+    const bool keepEach = (choices & 64) != 0;
 
     TAlignOptions options;
     // Enough for an exact diff of the small pairs checked against the plain one, and
@@ -34,11 +36,12 @@ void Run(const std::uint8_t* data, std::size_t size)
     options.BudgetBase = std::int64_t{1} << 20;
     if (anchors) {
         options.DirectLimit = 0;
+        options.WalkFirst = false;
         options.ChunkBits = 6;
         options.WindowBytes = 0;
     }
-    if (join) {
-        options.JoinBelow = 8;
+    if (keepEach) {
+        options.JoinBelow = 0;
     }
     if (tight) {
         options.EditLimit = 1 + in.Below(16);
@@ -106,8 +109,16 @@ void Run(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(*rebuilt == right);
     FUZZ_CHECK(stats.FalseAnchors == 0);
     FUZZ_CHECK(NoWorseThanOffsets(left, right, *hunks));
-    if (!anchors && !tight && !join && left.size() + right.size() <= 512) {
-        FUZZ_CHECK(HunkCost(*hunks) == EditCost(left, right));
+    // Handed over a hunk at a time, the list is the same, also when it is found twice.
+    std::vector<THunk> handed;
+    const auto totals = AlignInto(
+        l, r, [&](const THunk& h) { handed.push_back(h); }, nullptr, stop, choices >> 7, options);
+    FUZZ_CHECK(totals.has_value());
+    FUZZ_CHECK(handed == *hunks);
+    FUZZ_CHECK(totals->DifferingBytes ==
+               AlignTotals(*hunks, std::ssize(left), std::ssize(right)).DifferingBytes);
+    if (!anchors && !tight && stats.OffsetLists == 0 && left.size() + right.size() <= 512) {
+        FUZZ_CHECK(InnerEditCost(left, right, *hunks) == EditCost(left, right));
     }
 }
 

@@ -52,6 +52,9 @@ public:
     std::int64_t Size() const override { return FSize; }
     std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
 
+    // The stream it reads through: `heldBy` for another input over the same file.
+    const TFileStream& Stream() const noexcept { return FStream; }
+
 private:
     // A block read and found as loaded.
     struct TBlock

@@ -27,6 +27,12 @@ QString HunkKindText(THunk::TKind kind)
     return QStringLiteral("置換");
 }
 
+THunk MakeHunk(std::int64_t leftPos, std::int64_t leftLen, std::int64_t rightPos,
+               std::int64_t rightLen)
+{
+    return {KindOf(leftLen, rightLen), leftPos, leftLen, rightPos, rightLen};
+}
+
 void AppendHunk(std::vector<THunk>& hunks, std::int64_t leftPos, std::int64_t leftLen,
                 std::int64_t rightPos, std::int64_t rightLen)
 {
@@ -65,33 +71,41 @@ void JoinNearHunks(std::vector<THunk>& hunks, std::int64_t below)
     hunks.resize(out + 1);
 }
 
-TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
-                         std::int64_t rightSize)
+void AddToTotals(TAlignTotals& t, const THunk& h)
 {
-    TAlignTotals t;
-    t.Hunks = static_cast<std::int64_t>(hunks.size());
-    bool onlyShifts = true;
-    for (const THunk& h : hunks) {
-        switch (h.Kind) {
-        case THunk::TKind::Replace:
-            ++t.Replaces;
-            break;
-        case THunk::TKind::Insert:
-            ++t.Inserts;
-            break;
-        case THunk::TKind::Delete:
-            ++t.Deletes;
-            break;
-        }
-        onlyShifts = onlyShifts && h.Kind != THunk::TKind::Replace;
-        t.LeftBytes += h.LeftLen;
-        t.RightBytes += h.RightLen;
-        t.DifferingBytes += std::max(h.LeftLen, h.RightLen);
+    ++t.Hunks;
+    switch (h.Kind) {
+    case THunk::TKind::Replace:
+        ++t.Replaces;
+        break;
+    case THunk::TKind::Insert:
+        ++t.Inserts;
+        break;
+    case THunk::TKind::Delete:
+        ++t.Deletes;
+        break;
     }
+    t.LeftBytes += h.LeftLen;
+    t.RightBytes += h.RightLen;
+    t.DifferingBytes += std::max(h.LeftLen, h.RightLen);
+}
+
+void FinishTotals(TAlignTotals& t, std::int64_t leftSize, std::int64_t rightSize)
+{
     t.AgreeingBytes = std::max<std::int64_t>(leftSize - t.LeftBytes, 0);
     const std::int64_t larger = std::max(leftSize, rightSize);
     t.AgreeShare =
         larger == 0 ? 1.0 : static_cast<double>(t.AgreeingBytes) / static_cast<double>(larger);
-    t.Shifted = !hunks.empty() && onlyShifts;
+    t.Shifted = t.Hunks > 0 && t.Replaces == 0;
+}
+
+TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
+                         std::int64_t rightSize)
+{
+    TAlignTotals t;
+    for (const THunk& h : hunks) {
+        AddToTotals(t, h);
+    }
+    FinishTotals(t, leftSize, rightSize);
     return t;
 }

@@ -33,6 +33,10 @@ struct THunk
 // The kind as users read it: 置換, 挿入 or 削除.
 QString HunkKindText(THunk::TKind kind);
 
+// The hunk left[leftPos, +leftLen) -> right[rightPos, +rightLen), its kind from the lengths.
+THunk MakeHunk(std::int64_t leftPos, std::int64_t leftLen, std::int64_t rightPos,
+               std::int64_t rightLen);
+
 // Appends the change left[leftPos, +leftLen) -> right[rightPos, +rightLen) after the
 // last hunk, merging it into that hunk when they touch on both sides. An empty change
 // is ignored. Changes must come in order.
@@ -66,3 +70,7 @@ struct TAlignTotals
 
 TAlignTotals AlignTotals(const std::vector<THunk>& hunks, std::int64_t leftSize,
                          std::int64_t rightSize);
+
+// The same, a hunk at a time: each hunk added in order, then the sizes.
+void AddToTotals(TAlignTotals& totals, const THunk& hunk);
+void FinishTotals(TAlignTotals& totals, std::int64_t leftSize, std::int64_t rightSize);

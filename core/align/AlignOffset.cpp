@@ -20,10 +20,11 @@ bool HasZeroByte(std::uint64_t x)
 }
 
 // Walks [from, to) and hands each run of differing bytes (runs closer than kChanceRun
-// joined) to `found`, until the bytes handed out and the open run reach `enough`.
+// joined) to `found`, until the bytes handed out and the open run reach `enough`; `tail`
+// bytes past `to` (the longer input's rest) differ.
 template <class TFound>
 void ScanRuns(TAlignWindow& left, TAlignWindow& right, std::int64_t from, std::int64_t to,
-              std::int64_t enough, TAlignPace& pace, TFound found)
+              std::int64_t tail, std::int64_t enough, TAlignPace& pace, TFound found)
 {
     std::int64_t runStart = -1; // the open run, if any
     std::int64_t runEnd = 0;    // one past its last differing byte
@@ -72,6 +73,9 @@ void ScanRuns(TAlignWindow& left, TAlignWindow& right, std::int64_t from, std::i
             }
         }
     }
+    if (tail > 0 && p >= to) {
+        differs(to, tail);
+    }
     if (runStart >= 0) {
         found(runStart, runEnd);
     }
@@ -80,25 +84,27 @@ void ScanRuns(TAlignWindow& left, TAlignWindow& right, std::int64_t from, std::i
 } // namespace
 
 std::int64_t OffsetDifferingBytes(TAlignWindow& left, TAlignWindow& right, std::int64_t from,
-                                  std::int64_t to, std::int64_t enough, TAlignPace& pace)
+                                  std::int64_t enough, TAlignPace& pace)
 {
+    const std::int64_t common = std::min(left.Size(), right.Size());
+    const std::int64_t tail = std::max(left.Size(), right.Size()) - common;
     std::int64_t count = 0;
-    ScanRuns(left, right, from, to, enough, pace,
+    ScanRuns(left, right, from, common, tail, enough, pace,
              [&](std::int64_t start, std::int64_t end) { count += end - start; });
     return count;
 }
 
-std::vector<THunk> OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from,
-                               TAlignPace& pace)
+void OffsetHunks(TAlignWindow& left, TAlignWindow& right, std::int64_t from, TAlignPace& pace,
+                 const std::function<void(const THunk&)>& found)
 {
     const std::int64_t nl = left.Size();
     const std::int64_t nr = right.Size();
     const std::int64_t common = std::min(nl, nr);
-    std::vector<THunk> hunks;
-    ScanRuns(left, right, from, common, std::numeric_limits<std::int64_t>::max(), pace,
-             [&](std::int64_t start, std::int64_t end) {
-                 AppendHunk(hunks, start, end - start, start, end - start);
-             });
-    AppendHunk(hunks, common, nl - common, common, nr - common);
-    return hunks;
+    // Runs are kChanceRun or more bytes apart, so no two touch. A run that reaches past
+    // the shorter input's end takes in the longer one's rest.
+    ScanRuns(
+        left, right, from, common, std::max(nl, nr) - common,
+        std::numeric_limits<std::int64_t>::max(), pace, [&](std::int64_t start, std::int64_t end) {
+            found(MakeHunk(start, std::min(end, nl) - start, start, std::min(end, nr) - start));
+        });
 }

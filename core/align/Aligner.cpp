@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -27,6 +28,11 @@ constexpr int kMaxDepth = 3;
 constexpr std::int64_t kStretchMin = 64;
 // A gap cut again into chunks gets at most this many on each side (16 bytes each).
 constexpr std::int64_t kFinerChunks = std::int64_t{1} << 18;
+// How far the walk looks for where the sides agree again after a difference: a few
+// hundred bytes, past a block of up to 4 KiB inserted, deleted or replaced, and further.
+constexpr std::int64_t kNearLook = 512;
+constexpr std::int64_t kBlockLook = 4096 + 2 * kResyncRun;
+constexpr std::int64_t kFarReach = std::int64_t{64} << 10;
 
 TChunkParams ChunkParamsOf(int bits)
 {
@@ -56,12 +62,20 @@ std::int64_t WindowFor(const TAlignOptions& options, std::int64_t size)
     return std::clamp(size, kMinWindow, std::max(options.WindowBytes, kMinWindow));
 }
 
+// Hunks held before they go on to be joined: the walk appends to them, and an exact diff
+// that gives up takes back what it appended.
+constexpr std::size_t kDrainAt = 256;
+
+using TEmit = std::function<void(const THunk&)>;
+
 class TAlignRun
 {
 public:
     TAlignRun(const TAlignInput& left, const TAlignInput& right, const TAlignProgress& progress,
-              const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats)
-        : FOptions(options), FStats(stats), FPace(progress, stop, 2 * (left.Size() + right.Size())),
+              const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats,
+              TEmit emit)
+        : FOptions(options), FStats(stats), FEmit(std::move(emit)),
+          FPace(progress, stop, 2 * (left.Size() + right.Size())),
           FLeft(left, WindowFor(options, left.Size()), FPace),
           FRight(right, WindowFor(options, right.Size()), FPace), FDiff(options.EditLimit, FPace)
     {
@@ -72,7 +86,14 @@ public:
                                                                       : FBudget + perByte * bytes;
     }
 
-    std::vector<THunk> Run();
+    // Walks the pair and hands each hunk of its list, joined and trimmed, to the emit
+    // function in order.
+    void Run();
+    // Whether the comparison by offsets says fewer bytes differ than `differing`, the
+    // list's count (AlignOffset.h); then EmitOffsets hands its hunks over instead.
+    bool OffsetsSayLess(std::int64_t differing);
+    void EmitOffsets(const TEmit& emit);
+    void Finish() { FPace.Finish(); }
 
 private:
     // A gap, and how it came to be: the depth of cutting and the chunk size used.
@@ -89,12 +110,20 @@ private:
     bool SettleGap(TGap gap, bool mayFail);
     void CopyGap(const TGap& gap);
     bool WalkShift(TGap& gap);
-    void JoinHunks();
+    std::optional<TResync> Resync(const TGap& gap, std::int64_t wantedShift);
+    bool DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                     std::int64_t aBase, std::int64_t bBase);
+    void Drain(bool all);
+    void Join(const THunk& hunk);
+    void Group(const THunk& hunk);
+    void FlushGroup();
+    void Out(const THunk& hunk);
+    void FinishJoin();
     bool Trim(THunk& hunk);
-    void KeepNoWorseThanOffsets();
 
     const TAlignOptions& FOptions;
     TAlignStats& FStats;
+    TEmit FEmit;
     TAlignPace FPace;
     TAlignWindow FLeft;
     TAlignWindow FRight;
@@ -104,13 +133,23 @@ private:
     std::vector<std::uint8_t> FGapRight;
     std::vector<std::uint8_t> FNearLeft;
     std::vector<std::uint8_t> FNearRight;
-    std::vector<std::int64_t> FResyncScratch;
+    TResyncTable FResyncTable;
+    // The walk over the whole middle counts its progress: from where, and the count there.
+    bool FTopWalk = false;
+    std::int64_t FTopL0 = 0;
+    std::int64_t FTopR0 = 0;
+    std::int64_t FTopDone = 0;
     std::int64_t FCopiedL0 = -1; // where the gap in FGapLeft / FGapRight starts
     std::int64_t FCopiedR0 = -1;
     std::vector<THunk> FHunks;
+    // The joins, in three steps (JoinHunks below): the hunk being joined with its near
+    // ones, the group of hunks closer than kChanceRun, and the last hunk out.
+    std::optional<THunk> FJoining;
+    std::vector<THunk> FGroup;
+    std::optional<THunk> FLastOut;
 };
 
-std::vector<THunk> TAlignRun::Run()
+void TAlignRun::Run()
 {
     const std::int64_t nl = FLeft.Size();
     const std::int64_t nr = FRight.Size();
@@ -127,13 +166,29 @@ std::vector<THunk> TAlignRun::Run()
     const TChunkParams params = ChunkParamsFor(FOptions, std::max(l1, r1) - prefix);
     const TGap middle{prefix, l1, prefix, r1, 0, params.Bits};
     const bool direct = l1 - prefix <= FOptions.DirectLimit && r1 - prefix <= FOptions.DirectLimit;
-    if (!direct || !SettleGap(middle, true)) {
-        Walk(FindAnchors(middle, params), middle, true);
+    if (!FOptions.WalkFirst) {
+        if (!direct || !SettleGap(middle, true)) {
+            Walk(FindAnchors(middle, params), middle, true);
+        }
+    } else if (!direct || !SettleGap(middle, true)) {
+        // Most pairs are one file and the same file edited in places: walked at their
+        // shift, each edit is passed where it is, reading each byte once. Where the walk
+        // cannot pass (data moved, or unrelated), anchors line up the rest.
+        TGap rest = middle;
+        FTopWalk = true;
+        FTopL0 = rest.L0;
+        FTopR0 = rest.R0;
+        FTopDone = FPace.Done();
+        const bool walked = WalkShift(rest);
+        FTopWalk = false;
+        if (!walked) {
+            Walk(FindAnchors(rest, ChunkParamsFor(FOptions,
+                                                  std::max(rest.L1 - rest.L0, rest.R1 - rest.R0))),
+                 rest, true);
+        }
     }
-    JoinHunks();
-    KeepNoWorseThanOffsets();
-    FPace.Finish();
-    return std::move(FHunks);
+    Drain(true);
+    FinishJoin();
 }
 
 // Chunks found once on each side, in order (AlignAnchors.h).
@@ -238,6 +293,7 @@ void TAlignRun::Walk(const std::vector<TChunkPair>& anchors, const TGap& gap, bo
             continue;
         }
         SettleGap({l, al, r, ar, gap.Depth, gap.Bits}, false);
+        Drain(false);
         l = al + len;
         r = ar + len;
         if (top) {
@@ -258,9 +314,9 @@ void TAlignRun::CopyGap(const TGap& gap)
 }
 
 // Follows the gap at its current shift: equal bytes are matches, and at each difference
-// the search of AlignResync.h finds where the sides agree again; what lies before that
+// the searches of AlignResync.h find where the sides agree again; what lies before that
 // is diffed exactly. True when the walk reached the gap's end; false, with the gap's
-// start moved past what it settled, when a difference was too large for the search.
+// start moved past what it settled, when a difference was too large for the searches.
 bool TAlignRun::WalkShift(TGap& gap)
 {
     const std::int64_t endShift = gap.R1 - gap.L1;
@@ -269,38 +325,65 @@ bool TAlignRun::WalkShift(TGap& gap)
                                                 std::min(gap.L1 - gap.L0, gap.R1 - gap.R0), FPace);
         gap.L0 += same;
         gap.R0 += same;
+        if (FTopWalk) {
+            FPace.SetDone(FTopDone + 2 * ((gap.L0 - FTopL0) + (gap.R0 - FTopR0)));
+        }
         if (gap.L0 == gap.L1 || gap.R0 == gap.R1) {
             AppendHunk(FHunks, gap.L0, gap.L1 - gap.L0, gap.R0, gap.R1 - gap.R0);
             return true;
         }
-        // Most differences end within a few bytes: a short look first, so that data that
-        // differs every few hundred bytes is not copied out 4 KiB at a time.
-        std::optional<TResync> at;
-        for (const std::int64_t look : {kResyncRun * 4, kResyncWindow}) {
-            const std::int64_t n = std::min(gap.L1 - gap.L0, look);
-            const std::int64_t m = std::min(gap.R1 - gap.R0, look);
-            FNearLeft.resize(static_cast<std::size_t>(n));
-            FNearRight.resize(static_cast<std::size_t>(m));
-            FLeft.CopyOut(gap.L0, n, FNearLeft.data());
-            FRight.CopyOut(gap.R0, m, FNearRight.data());
-            const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
-            at = FindResync(FNearLeft, FNearRight, atEnd, endShift - (gap.R0 - gap.L0),
-                            FResyncScratch, FPace);
-            if (at || atEnd) {
-                break;
-            }
-        }
+        const std::optional<TResync> at = Resync(gap, endShift - (gap.R0 - gap.L0));
         if (!at) {
             return false;
         }
         const std::span<const std::uint8_t> a(FNearLeft.data(), static_cast<std::size_t>(at->X));
         const std::span<const std::uint8_t> b(FNearRight.data(), static_cast<std::size_t>(at->Y));
-        if (FBudget <= 0 || !FDiff.Run(a, b, gap.L0, gap.R0, FBudget, FHunks)) {
+        if (!DiffExactly(a, b, gap.L0, gap.R0)) {
             AppendHunk(FHunks, gap.L0, at->X, gap.R0, at->Y);
         }
         gap.L0 += at->X;
         gap.R0 += at->Y;
+        Drain(false);
     }
+}
+
+// Where the sides agree again after a difference (AlignResync.h): looked for close by
+// first, as most differences end within a few bytes and the look costs what it reads,
+// then past a block of 4 KiB, then up to kFarReach. The bytes before the place found are
+// left in FNearLeft and FNearRight.
+std::optional<TResync> TAlignRun::Resync(const TGap& gap, std::int64_t wantedShift)
+{
+    for (const std::int64_t look : {kNearLook, kBlockLook, kFarReach}) {
+        const std::int64_t n = std::min(gap.L1 - gap.L0, look);
+        const std::int64_t m = std::min(gap.R1 - gap.R0, look);
+        const bool atEnd = n == gap.L1 - gap.L0 && m == gap.R1 - gap.R0;
+        const std::span<const std::uint8_t> a(FLeft.At(gap.L0, n), static_cast<std::size_t>(n));
+        const std::span<const std::uint8_t> b(FRight.At(gap.R0, m), static_cast<std::size_t>(m));
+        const std::optional<TResync> at = FindResync(a, b, atEnd, wantedShift, FResyncTable, FPace);
+        if (at) {
+            FNearLeft.assign(a.begin(), a.begin() + at->X);
+            FNearRight.assign(b.begin(), b.begin() + at->Y);
+            return at;
+        }
+        if (atEnd) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+// The exact diff of two ranges held in memory, within the run's budget; false when it
+// gave up. Sides with no kChanceRun bytes in common are one hunk once near hunks are
+// joined, whatever the diff would find: that hunk is made without it.
+bool TAlignRun::DiffExactly(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                            std::int64_t aBase, std::int64_t bBase)
+{
+    if (FOptions.JoinBelow >= kChanceRun && !ShareARun(a, b, FResyncTable, FPace)) {
+        AppendHunk(FHunks, aBase, static_cast<std::int64_t>(a.size()), bBase,
+                   static_cast<std::int64_t>(b.size()));
+        return true;
+    }
+    return FBudget > 0 && FDiff.Run(a, b, aBase, bBase, FBudget, FHunks);
 }
 
 bool TAlignRun::SettleGap(TGap gap, bool mayFail)
@@ -322,7 +405,7 @@ bool TAlignRun::SettleGap(TGap gap, bool mayFail)
     const bool fits = n <= FOptions.GapLimit && m <= FOptions.GapLimit;
     if (fits && FBudget > 0) {
         CopyGap(gap);
-        if (FDiff.Run(FGapLeft, FGapRight, gap.L0, gap.R0, FBudget, FHunks)) {
+        if (DiffExactly(FGapLeft, FGapRight, gap.L0, gap.R0)) {
             ++FStats.ExactGaps;
             return true;
         }
@@ -367,69 +450,133 @@ bool TAlignRun::Trim(THunk& hunk)
     return hunk.LeftLen + hunk.RightLen > 0;
 }
 
-// Hunks a few equal bytes apart are joined. Of equally short edit scripts the exact diff
-// may take one that matches a byte or two by chance inside an inserted, deleted or
-// replaced block, splitting it; joined and trimmed of the equal bytes at its ends, the
-// block is one hunk again at no cost in edits, and that join is always made. With
-// JoinBelow, hunks that close are joined whatever it costs.
-void TAlignRun::JoinHunks()
+// Hunks a few equal bytes apart are joined (JoinHunks), as the walk makes them: the hunks
+// held go on to the joins once there are kDrainAt of them, all but the last, which the
+// next may still touch or an exact diff that gives up may take back.
+void TAlignRun::Drain(bool all)
 {
-    std::vector<THunk> hunks;
-    hunks.swap(FHunks);
-    JoinNearHunks(hunks, FOptions.JoinBelow);
-    std::size_t i = 0;
-    while (i < hunks.size()) {
-        std::size_t j = i + 1;
-        std::int64_t cost = hunks[i].LeftLen + hunks[i].RightLen;
-        while (j < hunks.size() &&
-               hunks[j].LeftPos - (hunks[j - 1].LeftPos + hunks[j - 1].LeftLen) < kChanceRun) {
-            cost += hunks[j].LeftLen + hunks[j].RightLen;
-            ++j;
+    if (!all && FHunks.size() < kDrainAt) {
+        return;
+    }
+    const std::size_t n = all ? FHunks.size() : FHunks.size() - 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        Join(FHunks[k]);
+    }
+    FHunks.erase(FHunks.begin(), FHunks.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+// JoinHunks, a hunk at a time. First, hunks closer than JoinBelow are joined whatever it
+// costs (JoinNearHunks).
+void TAlignRun::Join(const THunk& h)
+{
+    if (FOptions.JoinBelow <= 1) {
+        Group(h);
+        return;
+    }
+    if (FJoining && h.LeftPos - (FJoining->LeftPos + FJoining->LeftLen) < FOptions.JoinBelow) {
+        *FJoining = MakeHunk(FJoining->LeftPos, h.LeftPos + h.LeftLen - FJoining->LeftPos,
+                             FJoining->RightPos, h.RightPos + h.RightLen - FJoining->RightPos);
+        return;
+    }
+    if (FJoining) {
+        Group(*FJoining);
+    }
+    FJoining = h;
+}
+
+// Then, of equally short edit scripts the exact diff may take one that matches a byte or
+// two by chance inside an inserted, deleted or replaced block, splitting it: a group of
+// hunks closer than kChanceRun, joined and trimmed of the equal bytes at its ends, is one
+// hunk again where that costs no more edits, and stays as it was otherwise.
+void TAlignRun::Group(const THunk& h)
+{
+    if (!FGroup.empty() &&
+        h.LeftPos - (FGroup.back().LeftPos + FGroup.back().LeftLen) >= kChanceRun) {
+        FlushGroup();
+    }
+    FGroup.push_back(h);
+}
+
+void TAlignRun::FlushGroup()
+{
+    if (FGroup.empty()) {
+        return;
+    }
+    std::int64_t cost = 0;
+    for (const THunk& h : FGroup) {
+        cost += h.LeftLen + h.RightLen;
+    }
+    THunk joined = FGroup.front();
+    if (FGroup.size() > 1) {
+        std::vector<THunk> all = FGroup;
+        JoinNearHunks(all, kChanceRun);
+        joined = all.front();
+    }
+    // A hunk made of others can have equal bytes at its ends, and so can one that the
+    // first join made.
+    const bool whole = (FGroup.size() == 1 && FOptions.JoinBelow <= 1) || Trim(joined);
+    if (FGroup.size() == 1 || joined.LeftLen + joined.RightLen <= cost) {
+        if (whole) {
+            Out(joined);
         }
-        THunk joined = hunks[i];
-        if (j > i + 1) {
-            std::vector<THunk> group(hunks.begin() + static_cast<std::ptrdiff_t>(i),
-                                     hunks.begin() + static_cast<std::ptrdiff_t>(j));
-            JoinNearHunks(group, kChanceRun);
-            joined = group.front();
+    } else {
+        for (const THunk& h : FGroup) {
+            Out(h);
         }
-        // Only a joined hunk can have equal bytes at its ends.
-        const bool whole = (j == i + 1 && FOptions.JoinBelow <= 1) || Trim(joined);
-        if (j == i + 1 || joined.LeftLen + joined.RightLen <= cost) {
-            if (whole) {
-                AppendHunk(FHunks, joined.LeftPos, joined.LeftLen, joined.RightPos,
-                           joined.RightLen);
-            }
-        } else {
-            for (std::size_t k = i; k < j; ++k) {
-                FHunks.push_back(hunks[k]);
-            }
-        }
-        i = j;
+    }
+    FGroup.clear();
+}
+
+// Last, a hunk that touches the one before on both sides is one with it.
+void TAlignRun::Out(const THunk& h)
+{
+    if (FLastOut && FLastOut->LeftPos + FLastOut->LeftLen == h.LeftPos &&
+        FLastOut->RightPos + FLastOut->RightLen == h.RightPos) {
+        *FLastOut = MakeHunk(FLastOut->LeftPos, FLastOut->LeftLen + h.LeftLen, FLastOut->RightPos,
+                             FLastOut->RightLen + h.RightLen);
+        return;
+    }
+    if (FLastOut) {
+        FEmit(*FLastOut);
+    }
+    // Its kind follows its lengths, which a trim may have changed.
+    FLastOut = MakeHunk(h.LeftPos, h.LeftLen, h.RightPos, h.RightLen);
+}
+
+void TAlignRun::FinishJoin()
+{
+    if (FJoining) {
+        Group(*FJoining);
+        FJoining.reset();
+    }
+    FlushGroup();
+    if (FLastOut) {
+        FEmit(*FLastOut);
+        FLastOut.reset();
     }
 }
 
 // The list may not say that more bytes differ than the comparison by offsets does, plus
-// the difference in size (AlignOffset.h); when it would, and that comparison needs no
-// more inserted plus deleted bytes either, that comparison is the list. (A list that the
-// exact diff made whole is the fewest edits there are, and stays: it may count a byte
-// as deleted and inserted where the comparison by offsets counts it once.)
-void TAlignRun::KeepNoWorseThanOffsets()
+// the difference in size, counted as the list's hunks are joined (AlignOffset.h); when it
+// would, that comparison is the list. Whatever the exact diff found: an edit script with
+// the fewest edits may count a byte as deleted and inserted where the comparison by
+// offsets sees it replaced in place, and the user reads the bytes that differ, not edits.
+bool TAlignRun::OffsetsSayLess(std::int64_t differing)
 {
     const std::int64_t nl = FLeft.Size();
     const std::int64_t nr = FRight.Size();
-    const std::int64_t sizeGap = std::max(nl, nr) - std::min(nl, nr);
-    const TAlignTotals totals = AlignTotals(FHunks, nl, nr);
-    if (totals.DifferingBytes <= sizeGap) {
-        return;
+    if (differing <= std::max(nl, nr) - std::min(nl, nr)) {
+        return false;
     }
-    const std::int64_t offsets = OffsetDifferingBytes(
-        FLeft, FRight, FStats.Prefix, std::min(nl, nr), totals.DifferingBytes - sizeGap, FPace);
-    if (offsets + sizeGap < totals.DifferingBytes &&
-        2 * offsets + sizeGap <= totals.LeftBytes + totals.RightBytes) {
-        ++FStats.OffsetLists;
-        FHunks = OffsetHunks(FLeft, FRight, FStats.Prefix, FPace);
-    }
+    const bool less =
+        OffsetDifferingBytes(FLeft, FRight, FStats.Prefix, differing, FPace) < differing;
+    FStats.OffsetLists += less ? 1 : 0;
+    return less;
+}
+
+void TAlignRun::EmitOffsets(const TEmit& emit)
+{
+    OffsetHunks(FLeft, FRight, FStats.Prefix, FPace, emit);
 }
 
 } // namespace
@@ -443,8 +590,77 @@ std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInp
     TAlignStats& out = stats != nullptr ? *stats : local;
     out = TAlignStats();
     try {
-        TAlignRun run(left, right, progress, stop, options, out);
-        return run.Run();
+        std::vector<THunk> hunks;
+        std::int64_t differing = 0;
+        TAlignRun run(left, right, progress, stop, options, out, [&](const THunk& h) {
+            hunks.push_back(h);
+            differing += std::max(h.LeftLen, h.RightLen);
+        });
+        run.Run();
+        if (run.OffsetsSayLess(differing)) {
+            hunks.clear();
+            run.EmitOffsets([&](const THunk& h) { hunks.push_back(h); });
+        }
+        run.Finish();
+        return hunks;
+    } catch (const TAlignStopped&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+                                      const TAlignSink& sink, const TAlignProgress& progress,
+                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TAlignOptions& options, TAlignStats* stats)
+{
+    TAlignStats local;
+    TAlignStats& out = stats != nullptr ? *stats : local;
+    out = TAlignStats();
+    const auto finished = [&](TAlignTotals totals) {
+        FinishTotals(totals, left.Size(), right.Size());
+        return totals;
+    };
+    try {
+        TAlignTotals totals;
+        std::vector<THunk> kept;
+        bool over = false;
+        {
+            TAlignRun run(left, right, progress, stop, options, out, [&](const THunk& h) {
+                AddToTotals(totals, h);
+                if (!over && std::ssize(kept) < keepMost) {
+                    kept.push_back(h);
+                } else if (!over) {
+                    over = true;
+                    std::vector<THunk>().swap(kept);
+                }
+            });
+            run.Run();
+            if (run.OffsetsSayLess(totals.DifferingBytes)) {
+                TAlignTotals offsets;
+                run.EmitOffsets([&](const THunk& h) {
+                    AddToTotals(offsets, h);
+                    sink(h);
+                });
+                run.Finish();
+                return finished(offsets);
+            }
+            if (!over) {
+                for (const THunk& h : kept) {
+                    sink(h);
+                }
+                run.Finish();
+                return finished(totals);
+            }
+        }
+        // More hunks than could be held: the same run again, each hunk handed over as it
+        // comes. The list is the same, since a run depends on nothing but the bytes.
+        std::vector<THunk>().swap(kept);
+        TAlignStats again;
+        const TAlignProgress none; // the run keeps a reference to it
+        TAlignRun run(left, right, none, stop, options, again, sink);
+        run.Run();
+        run.Finish();
+        return finished(totals);
     } catch (const TAlignStopped&) {
         return std::nullopt;
     }

@@ -5,24 +5,29 @@
 // in the size:
 // 1. The equal prefix and suffix are skipped, block by block.
 // 2. A small middle is diffed exactly (TGapDiff).
-// 3. Otherwise both middles are cut into content-defined chunks (AlignChunker.h); chunks
-//    found once on each side, in the same order, become anchors (AlignAnchors.h).
+// 3. Otherwise the middle is walked at its shift as a gap is in step 5 below: most pairs
+//    are one file edited in places, and the walk passes each edit where it is, reading
+//    each byte once. Where the walk cannot pass (data moved far, or unrelated), the rest
+//    of both middles is cut into content-defined chunks (AlignChunker.h); chunks found
+//    once on each side, in the same order, become anchors (AlignAnchors.h).
 // 4. Each anchor is checked byte for byte (a hash match that does not hold is dropped).
 //    The stretch between two anchors is extended byte by byte from both ends; what is
 //    left is diffed exactly when it is small enough for the bounds.
 // 5. A gap too large or too different for that is walked at its shift: equal bytes are
 //    matches whatever they are (runs of zeros, a repeated pattern), and at each
-//    difference a short search finds where the sides agree again (AlignResync.h), the
-//    bytes before that diffed exactly. What the walk cannot pass is cut again, more
-//    finely (AlignStretch.h: equal stretches at the gap's two shifts, samples found once
-//    on each side when the gap fits in memory, smaller chunks when it does not), and each
-//    smaller gap is settled the same way, at most three levels deep. Only what is still
-//    too large after that is one replacement (or an insertion or deletion when one side
-//    is empty).
-// 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks).
+//    difference a search finds where the sides agree again, at the walk's shift or any
+//    other within 64 KiB (AlignResync.h); the bytes before that are diffed exactly, or
+//    are one hunk at once when the two sides share no run of 8 bytes. What the walk
+//    cannot pass is cut again, more finely (AlignStretch.h: equal stretches at the gap's
+//    two shifts, samples found once on each side when the gap fits in memory, smaller
+//    chunks when it does not), and each smaller gap is settled the same way, at most
+//    three levels deep. Only what is still too large after that is one replacement (or
+//    an insertion or deletion when one side is empty).
+// 6. Hunks closer than JoinBelow equal bytes are joined (JoinNearHunks), as the walk
+//    makes them.
 // 7. The list is never worse than the comparison by offsets (AlignOffset.h): when it
-//    says that more bytes differ than that comparison does plus the difference in size,
-//    the comparison by offsets is the list.
+//    says that more bytes differ than that comparison does plus the difference in size
+//    (its runs joined as the list's hunks are), the comparison by offsets is the list.
 // So every hunk list rebuilds the right side from the left exactly; bounds only make a
 // list coarser, never wrong, and never let the run stall.
 //
@@ -31,9 +36,11 @@
 // per pair of chunks found on both sides while they are put in order, 16 bytes per
 // anchor after that (and per stretch piece of up to 64 KiB and per unique sample of a gap
 // cut again, for at most three levels of gaps at once; a gap cut into smaller chunks gets
-// at most 2^18 of them a side), two 4 KiB copies for the walk, and 40 bytes per hunk of
-// the result (the comparison by offsets, when it is the list, included). Never a whole
-// file.
+// at most 2^18 of them a side), for the walk two copies of at most 64 KiB and the
+// searches' table (AlignResync.h: 20 bytes a slot, at most 2^18 slots), 40 bytes for
+// each of at most 256 hunks on their way to the joins, and 40 bytes per hunk of the
+// result (the comparison by offsets, when it is the list, included; AlignInto holds at
+// most keepMost of them). Never a whole file.
 //
 // Runs in the caller's thread (the windows put it on a worker). `progress` is called
 // with (done, total) at least every few milliseconds of work; `stop` is read often
@@ -47,6 +54,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -67,9 +75,14 @@ struct TAlignOptions
     // Chunks: 2^ChunkBits bytes between cut points on average past the least length;
     // 0 picks it from the size (64 bytes for small files, growing to 4 KiB from 512 MiB).
     int ChunkBits = 0;
+    // The middle is first walked at its shift, before any anchor is looked for (step 3
+    // below comes only where the walk cannot pass); false looks for anchors at once.
+    bool WalkFirst = true;
     // Hunks with fewer equal bytes than this between them are joined into one
-    // (JoinNearHunks); 0 keeps each hunk the exact diff finds.
-    std::int64_t JoinBelow = 0;
+    // (JoinNearHunks), so that a replaced block of binary data is one hunk, not one for
+    // each run between the bytes it agrees on by chance; 0 keeps each hunk the exact diff
+    // finds (the fewest edits, for the tests that check them).
+    std::int64_t JoinBelow = 8;
 };
 
 // What a run found on its way, for benchmarks and logs.
@@ -93,3 +106,18 @@ std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInp
                                         const std::atomic<bool>& stop,
                                         const TAlignOptions& options = TAlignOptions(),
                                         TAlignStats* stats = nullptr);
+
+// Takes each hunk of the list, in order.
+using TAlignSink = std::function<void(const THunk&)>;
+
+// The same list, handed to `sink` a hunk at a time instead of held whole, for a list that
+// may be larger than memory: the list's totals are returned. Whether the comparison by
+// offsets is the list is known only at the end of the walk, so up to keepMost hunks are
+// held until then (40 bytes each); a longer list that stays the aligner's own is made a
+// second time, each hunk handed over as it comes (progress is called in the first run
+// only). The sink may throw to end the run; its exceptions pass through.
+std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+                                      const TAlignSink& sink, const TAlignProgress& progress,
+                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TAlignOptions& options = TAlignOptions(),
+                                      TAlignStats* stats = nullptr);

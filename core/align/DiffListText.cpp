@@ -165,23 +165,56 @@ void WriteAll(QIODevice& out, const char* data, std::int64_t n)
     }
 }
 
+TDiffListWriter::TDiffListWriter(QIODevice& out, TDiffListFormat form, const TAlignInput& left,
+                                 const TAlignInput& right)
+    : FOut(out), FForm(form), FLeft(left), FRight(right)
+{
+    if (form == TDiffListFormat::Csv) {
+        FBuffer += "\xEF\xBB\xBF";
+    }
+    QStringList titles;
+    for (int c = 0; c < kDiffListColumns; ++c) {
+        titles.append(WrittenTitle(c));
+    }
+    Line(titles);
+}
+
+void TDiffListWriter::Line(const QStringList& fields)
+{
+    AppendLine(FBuffer, FForm, fields);
+    if (FBuffer.size() >= kWriteChunk) {
+        Flush();
+    }
+}
+
+void TDiffListWriter::Flush()
+{
+    WriteAll(FOut, FBuffer.constData(), FBuffer.size());
+    FBuffer.clear();
+}
+
+void TDiffListWriter::Row(const THunk& hunk)
+{
+    FFields.clear();
+    for (int c = 0; c < kDiffListColumns; ++c) {
+        FFields.append(WrittenField(hunk, c, FLeft, FRight));
+    }
+    Line(FFields);
+}
+
+void TDiffListWriter::End(const TAlignTotals& totals)
+{
+    if (FForm == TDiffListFormat::Text) {
+        AppendLine(FBuffer, FForm, {QStringLiteral("合計"), DiffListTotalsText(totals)});
+    }
+    Flush();
+}
+
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
                    const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
                    const TAlignProgress& progress, const std::atomic<bool>& stop)
 {
-    QByteArray buffer;
-    const auto flush = [&] {
-        WriteAll(out, buffer.constData(), buffer.size());
-        buffer.clear();
-    };
-    if (form == TDiffListFormat::Csv) {
-        buffer += "\xEF\xBB\xBF";
-    }
-    QStringList fields;
-    for (int c = 0; c < kDiffListColumns; ++c) {
-        fields.append(WrittenTitle(c));
-    }
-    AppendLine(buffer, form, fields);
+    TDiffListWriter writer(out, form, left, right);
     const auto rows = static_cast<std::int64_t>(hunks.size());
     for (std::int64_t row = 0; row < rows; ++row) {
         if (row % kRowsPerReport == 0) {
@@ -192,19 +225,9 @@ bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk
                 progress(row, rows);
             }
         }
-        fields.clear();
-        for (int c = 0; c < kDiffListColumns; ++c) {
-            fields.append(WrittenField(hunks[static_cast<std::size_t>(row)], c, left, right));
-        }
-        AppendLine(buffer, form, fields);
-        if (buffer.size() >= kWriteChunk) {
-            flush();
-        }
+        writer.Row(hunks[static_cast<std::size_t>(row)]);
     }
-    if (form == TDiffListFormat::Text) {
-        AppendLine(buffer, form, {QStringLiteral("合計"), DiffListTotalsText(totals)});
-    }
-    flush();
+    writer.End(totals);
     if (progress) {
         progress(rows, rows);
     }

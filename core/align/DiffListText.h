@@ -14,7 +14,9 @@
 #include "AlignInput.h"
 #include "AlignPace.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -70,6 +72,29 @@ enum class TDiffListFormat
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
                    const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
                    const TAlignProgress& progress, const std::atomic<bool>& stop);
+
+// The same writing a row at a time, for a list handed over a hunk at a time (AlignInto):
+// the titles on construction, each row as it comes (written out in pieces), the totals
+// (Text only) and the rest at End. A failed write raises EWriteError.
+class TDiffListWriter
+{
+public:
+    TDiffListWriter(QIODevice& out, TDiffListFormat form, const TAlignInput& left,
+                    const TAlignInput& right);
+    void Row(const THunk& hunk);
+    void End(const TAlignTotals& totals);
+
+private:
+    void Line(const QStringList& fields);
+    void Flush();
+
+    QIODevice& FOut;
+    TDiffListFormat FForm;
+    const TAlignInput& FLeft;
+    const TAlignInput& FRight;
+    QByteArray FBuffer;
+    QStringList FFields;
+};
 
 // Writes bytes to a device, or raises EWriteError with the device's reason.
 void WriteAll(QIODevice& out, const char* data, std::int64_t n);

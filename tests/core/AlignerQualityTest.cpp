@@ -43,10 +43,19 @@ TBytes RandomBytes(std::mt19937_64& rng, std::int64_t n)
     return out;
 }
 
+// Where an edit took place on the left: [Pos, Pos + Len), empty for an insertion.
+struct TPlace
+{
+    std::int64_t Pos;
+    std::int64_t Len;
+};
+
 // Edits at `count` random places at least `apart` bytes from each other: a replaced
 // block, an inserted one or a deleted one of 1 to `most` bytes, new bytes from `fresh`.
+// Their places go to `places`.
 TBytes Edited(std::mt19937_64& rng, const TBytes& left, int count, std::int64_t apart,
-              std::int64_t most, const std::function<std::uint8_t()>& fresh)
+              std::int64_t most, const std::function<std::uint8_t()>& fresh,
+              std::vector<TPlace>& places)
 {
     std::vector<std::int64_t> at;
     const std::int64_t slot = std::ssize(left) / count;
@@ -63,6 +72,7 @@ TBytes Edited(std::mt19937_64& rng, const TBytes& left, int count, std::int64_t 
             out.push_back(fresh());
         }
         from = kind == 1 ? pos : pos + std::min(len, slot / 2);
+        places.push_back({pos, from - pos});
     }
     out.insert(out.end(), left.begin() + from, left.end());
     return out;
@@ -72,6 +82,7 @@ struct TPair
 {
     TBytes Left;
     TBytes Right;
+    std::vector<TPlace> Places; // the edits, each at least 64 equal bytes from the next
 };
 
 struct TKindCase : TNamedCase
@@ -81,31 +92,38 @@ struct TKindCase : TNamedCase
 
 TPair Zeros(std::mt19937_64& rng)
 {
-    const TBytes left(static_cast<std::size_t>(2 * kMiB + Below(rng, 2 * kMiB)), 0);
-    return {left, Edited(rng, left, 2 + static_cast<int>(Below(rng, 3)), 64 << 10, 16,
-                         [&] { return static_cast<std::uint8_t>(1 + Below(rng, 255)); })};
+    TPair p;
+    p.Left.assign(static_cast<std::size_t>(2 * kMiB + Below(rng, 2 * kMiB)), 0);
+    p.Right = Edited(
+        rng, p.Left, 2 + static_cast<int>(Below(rng, 3)), 64 << 10, 16,
+        [&] { return static_cast<std::uint8_t>(1 + Below(rng, 255)); }, p.Places);
+    return p;
 }
 
 TPair Pattern(std::mt19937_64& rng)
 {
     const TBytes unit = RandomBytes(rng, 4);
-    TBytes left;
+    TPair p;
     for (std::int64_t i = 0; i < 2 * kMiB + Below(rng, kMiB); ++i) {
-        left.push_back(unit[static_cast<std::size_t>(i % 4)]);
+        p.Left.push_back(unit[static_cast<std::size_t>(i % 4)]);
     }
-    return {left, Edited(rng, left, 1 + static_cast<int>(Below(rng, 4)), 4096, 64,
-                         [&] { return static_cast<std::uint8_t>(rng()); })};
+    p.Right = Edited(
+        rng, p.Left, 1 + static_cast<int>(Below(rng, 4)), 4096, 64,
+        [&] { return static_cast<std::uint8_t>(rng()); }, p.Places);
+    return p;
 }
 
 TPair AlternatingRuns(std::mt19937_64& rng)
 {
     const std::uint8_t values[2] = {static_cast<std::uint8_t>(rng()), 0xFF};
-    TBytes left;
-    for (int v = 0; std::ssize(left) < 2 * kMiB; v ^= 1) {
-        left.insert(left.end(), static_cast<std::size_t>(1 + Below(rng, 4096)), values[v]);
+    TPair p;
+    for (int v = 0; std::ssize(p.Left) < 2 * kMiB; v ^= 1) {
+        p.Left.insert(p.Left.end(), static_cast<std::size_t>(1 + Below(rng, 4096)), values[v]);
     }
-    return {left, Edited(rng, left, 1 + static_cast<int>(Below(rng, 6)), 4096, 256,
-                         [&] { return values[Below(rng, 2)]; })};
+    p.Right = Edited(
+        rng, p.Left, 1 + static_cast<int>(Below(rng, 6)), 4096, 256,
+        [&] { return values[Below(rng, 2)]; }, p.Places);
+    return p;
 }
 
 TPair OneValueOneInsertion(std::mt19937_64& rng)
@@ -115,22 +133,28 @@ TPair OneValueOneInsertion(std::mt19937_64& rng)
     TBytes right = left;
     const TBytes extra(static_cast<std::size_t>(1 + Below(rng, 8)),
                        static_cast<std::uint8_t>(value ^ (1 + Below(rng, 255))));
-    right.insert(right.begin() + Below(rng, std::ssize(left)), extra.begin(), extra.end());
-    return {left, right};
+    const std::int64_t at = Below(rng, std::ssize(left));
+    right.insert(right.begin() + at, extra.begin(), extra.end());
+    return {left, right, {{at, 0}}};
 }
 
 TPair RandomBlocks(std::mt19937_64& rng)
 {
-    const TBytes left = RandomBytes(rng, 2 * kMiB);
-    return {left,
-            Edited(rng, left, 40, 8192, 4096, [&] { return static_cast<std::uint8_t>(rng()); })};
+    TPair p;
+    p.Left = RandomBytes(rng, 2 * kMiB);
+    p.Right = Edited(
+        rng, p.Left, 40, 8192, 4096, [&] { return static_cast<std::uint8_t>(rng()); }, p.Places);
+    return p;
 }
 
 class AlignerQualityTest : public testing::TestWithParam<TKindCase>
 {
 };
 
-TEST_P(AlignerQualityTest, NeverWorseThanOffsetsAndRebuildsTheRightSide)
+// Each list rebuilds the right side, says no more bytes differ than the comparison by
+// offsets, and keeps edits apart: no hunk takes in two of them, as the equal bytes
+// between them (64 or more) would be inside it.
+TEST_P(AlignerQualityTest, NeverWorseThanOffsetsKeepsEditsApartAndRebuildsTheRightSide)
 {
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         std::mt19937_64 rng(seed);
@@ -140,6 +164,14 @@ TEST_P(AlignerQualityTest, NeverWorseThanOffsetsAndRebuildsTheRightSide)
         ASSERT_TRUE(rebuilt.has_value()) << "seed " << seed << ": the hunk list is malformed";
         ASSERT_TRUE(*rebuilt == pair.Right) << "seed " << seed;
         EXPECT_TRUE(NoWorseThanOffsets(pair.Left, pair.Right, hunks)) << "seed " << seed;
+        for (const THunk& h : hunks) {
+            const auto touched =
+                std::count_if(pair.Places.begin(), pair.Places.end(), [&](const TPlace& e) {
+                    return e.Pos <= h.LeftPos + h.LeftLen && h.LeftPos <= e.Pos + e.Len;
+                });
+            EXPECT_LE(touched, 1) << "seed " << seed << ": the hunk at " << h.LeftPos
+                                  << " takes in " << touched << " edits";
+        }
     }
 }
 
@@ -269,9 +301,7 @@ TEST(AlignerQualityTest, AReplacedRandomBlockIsOneHunkAndCloseEditsStayTwo)
     const TBytes second = unlike(RandomBytes(rng, 3000), at + 64, at + 63);
     right.insert(right.begin() + at + 64, second.begin(), second.end());
     right.insert(right.begin() + at, first.begin(), first.end());
-    TAlignOptions options;
-    options.JoinBelow = 8;
-    const std::vector<THunk> hunks = AlignBytes(left, right, options);
+    const std::vector<THunk> hunks = AlignBytes(left, right);
     EXPECT_EQ(hunks, (std::vector<THunk>{{K::Replace, kMiB, 1966, kMiB, 1966},
                                          {K::Insert, at, 0, at, 3000},
                                          {K::Insert, at + 64, 0, at + 3064, 3000}}));

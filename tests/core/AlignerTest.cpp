@@ -89,6 +89,7 @@ TAlignOptions AnchorOptions()
 {
     TAlignOptions o;
     o.DirectLimit = 0;
+    o.WalkFirst = false;
     o.ChunkBits = 6;   // chunks of 64 to 512 bytes
     o.WindowBytes = 0; // the least window, so that it slides often
     return o;
@@ -153,9 +154,10 @@ struct TDiffCase : TNamedCase
 {
     std::function<TPair(std::mt19937_64&)> Make;
     TAlignOptions Options;
-    // The aligner's result must cost no more than the plain diff's: every case whose
-    // middle fits the exact diff, and anchors that only edits separate (a chunk that
-    // repeats is no anchor). Moved blocks may cost more: anchors keep one order.
+    // The aligner's edits must be as few as the plain diff's, hunks a few equal bytes
+    // apart being joined: every case whose middle fits the exact diff, and anchors that
+    // only edits separate (a chunk that repeats is no anchor). Moved blocks may cost more:
+    // anchors keep one order.
     bool Optimal;
 };
 
@@ -255,10 +257,16 @@ class AlignerDiffTest : public testing::TestWithParam<TDiffCase>
 {
 };
 
+// Every list rebuilds the right side and says no more bytes differ than the comparison by
+// offsets. Where it is the aligner's own list (not that comparison's), it is a shortest
+// edit script with near hunks joined: each hunk diffed on its own, it costs what the
+// plain diff costs. (A list with the fewest edits that says more bytes differ than the
+// comparison by offsets gives way to that comparison: the user reads bytes, not edits.)
 TEST_P(AlignerDiffTest, RebuildsTheRightSideAndCostsNoMoreThanAPlainDiff)
 {
     const TDiffCase& c = GetParam();
     std::int64_t chunks = 0;
+    int ownLists = 0;
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         std::mt19937_64 rng(seed);
         const TPair pair = c.Make(rng);
@@ -268,12 +276,16 @@ TEST_P(AlignerDiffTest, RebuildsTheRightSideAndCostsNoMoreThanAPlainDiff)
         const auto rebuilt = ApplyHunks(pair.Left, pair.Right, hunks);
         ASSERT_TRUE(rebuilt.has_value()) << "seed " << seed << ": the hunk list is malformed";
         ASSERT_TRUE(*rebuilt == pair.Right) << "seed " << seed;
-        if (c.Optimal) {
-            ASSERT_EQ(HunkCost(hunks), EditCost(pair.Left, pair.Right)) << "seed " << seed;
+        ASSERT_TRUE(NoWorseThanOffsets(pair.Left, pair.Right, hunks)) << "seed " << seed;
+        if (c.Optimal && stats.OffsetLists == 0) {
+            ++ownLists;
+            ASSERT_EQ(InnerEditCost(pair.Left, pair.Right, hunks), EditCost(pair.Left, pair.Right))
+                << "seed " << seed;
         }
     }
-    // The anchor cases really took the anchor path.
+    // The anchor cases really took the anchor path, and the cost was checked.
     EXPECT_EQ(chunks > 0, c.Options.DirectLimit == 0);
+    EXPECT_TRUE(!c.Optimal || ownLists > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,6 +312,53 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     TParamName());
 
+// A list handed over a hunk at a time is the list: held until the walk ends, found again
+// when it is longer than may be held, or the comparison by offsets when that says fewer
+// bytes differ; the totals are the list's.
+TEST(AlignerTest, AListHandedOverIsTheList)
+{
+    std::mt19937_64 rng(13);
+    std::vector<TPair> pairs{ScatteredEdits(rng, 200000, 400), MovedBlocks(rng)};
+    // Small pairs of two byte values until one whose list gives way to the comparison by
+    // offsets.
+    for (;;) {
+        TPair p{TBytes(static_cast<std::size_t>(8 + Below(rng, 24))), {}};
+        for (auto& b : p.Left) {
+            b = static_cast<std::uint8_t>(Below(rng, 2));
+        }
+        p.Right = p.Left;
+        for (std::int64_t k = Below(rng, 4); k >= 0; --k) {
+            p.Right[static_cast<std::size_t>(Below(rng, std::ssize(p.Right)))] ^= 1;
+        }
+        p.Right.erase(p.Right.begin() + Below(rng, std::ssize(p.Right)));
+        TAlignStats stats;
+        AlignBytes(p.Left, p.Right, {}, &stats);
+        if (stats.OffsetLists == 1) {
+            pairs.push_back(p);
+            break;
+        }
+    }
+    for (const TPair& p : pairs) {
+        const std::vector<THunk> list = AlignBytes(p.Left, p.Right);
+        ASSERT_GT(list.size(), 1u);
+        const TMemoryAlignInput l(p.Left);
+        const TMemoryAlignInput r(p.Right);
+        const std::atomic<bool> stop{false};
+        for (const std::int64_t keepMost : {std::int64_t{0}, std::int64_t{1}, std::ssize(list)}) {
+            std::vector<THunk> handed;
+            const auto totals = AlignInto(
+                l, r, [&](const THunk& h) { handed.push_back(h); }, nullptr, stop, keepMost);
+            ASSERT_TRUE(totals.has_value());
+            EXPECT_EQ(handed, list) << keepMost;
+            const TAlignTotals expected = AlignTotals(list, l.Size(), r.Size());
+            EXPECT_EQ(totals->Hunks, expected.Hunks);
+            EXPECT_EQ(totals->DifferingBytes, expected.DifferingBytes);
+            EXPECT_EQ(totals->AgreeingBytes, expected.AgreeingBytes);
+            EXPECT_EQ(totals->Shifted, expected.Shifted);
+        }
+    }
+}
+
 TEST(AlignerTest, ConstantDataHasNoCutPoints)
 {
     // NoCutPoints above relies on it.
@@ -325,8 +384,9 @@ TEST(AlignerTest, OneInsertedByteIsOneInsertAtItsPlace)
     EXPECT_EQ(HunkKindText(THunk::TKind::Insert), QStringLiteral("挿入"));
 }
 
-// Edits far apart in a large pair, each with one possible place: the anchors must find
-// each exactly, while the read windows slide forwards and back.
+// Blocks of 1 to 4,096 bytes inserted, deleted and replaced far apart in a large pair,
+// each with one possible place: the walk, and the anchors on their own, must find each
+// exactly, as one hunk, while the read windows slide forwards and back.
 TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
 {
     std::mt19937_64 rng(11);
@@ -343,24 +403,29 @@ TEST(AlignerTest, SparseEditsAreFoundAtTheirPlaces)
             e.Del = 1 + Below(rng, 4096);
             break;
         default:
-            e.Del = 1;
-            e.Ins = {static_cast<std::uint8_t>(left[pos] ^ 0x80)};
+            e.Ins = RandomBytes(rng, 1 + Below(rng, 4096));
+            e.Del = std::ssize(e.Ins);
         }
         const std::int64_t end = e.Pos + e.Del;
+        // One place for each edit: a block whose ends are unlike what they meet.
         const bool clear = e.Ins.empty() ? left[pos] != left[end] && left[pos - 1] != left[end - 1]
-                                         : e.Del > 0 || (e.Ins.front() != left[pos] &&
-                                                         e.Ins.back() != left[pos - 1]);
+                           : e.Del == 0
+                               ? e.Ins.front() != left[pos] && e.Ins.back() != left[pos - 1]
+                               : e.Ins.front() != left[pos] && e.Ins.back() != left[end - 1];
         if (clear) {
             edits.push_back(std::move(e));
         }
     }
     const TBytes right = Edited(left, edits);
-    TAlignOptions options;
-    options.WindowBytes = 0;
-    TAlignStats stats;
-    EXPECT_EQ(AlignBytes(left, right, options, &stats), HunksOf(edits));
-    EXPECT_GT(stats.Anchors, 100);
-    EXPECT_EQ(stats.FalseAnchors, 0);
+    for (const bool walkFirst : {true, false}) {
+        TAlignOptions options;
+        options.WindowBytes = 0;
+        options.WalkFirst = walkFirst;
+        TAlignStats stats;
+        EXPECT_EQ(AlignBytes(left, right, options, &stats), HunksOf(edits)) << walkFirst;
+        EXPECT_EQ(stats.Anchors > 100, !walkFirst);
+        EXPECT_EQ(stats.FalseAnchors, 0);
+    }
 }
 
 TEST(AlignerTest, ABlockMovedToTheEndIsADeletionAndAnInsertion)

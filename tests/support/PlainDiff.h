@@ -3,7 +3,7 @@
 // EditCost: the fewest inserted plus deleted bytes turning a into b, by the greedy
 // O(ND) search with no bounds and no tricks (one row of furthest points per edit count).
 // OffsetCost and NoWorseThanOffsets: what a comparison by offsets says differs, and
-// whether a list does no worse.
+// whether a list does no worse. InnerEditCost: a list's cost with each hunk diffed.
 // ApplyHunks: the right side rebuilt from the left one and a hunk list, or an empty
 // optional when the list is not well formed (out of order, touching, overlapping, out of
 // range, a kind that does not fit its lengths, or sides of unequal length between hunks).
@@ -50,36 +50,50 @@ inline std::int64_t HunkCost(const std::vector<THunk>& hunks)
     return cost;
 }
 
-// The comparison by offsets: bytes that differ at the same offset over the common length,
-// runs fewer than 8 equal bytes apart counted whole (equal bytes that short are chance),
-// plus the difference in size.
+// The comparison by offsets: bytes that differ at the same offset, the longer side's bytes
+// past the shorter one's end counted as differing, and runs fewer than 8 equal bytes apart
+// counted whole, as the aligner joins its hunks (equal bytes that short are chance).
 inline std::int64_t OffsetCost(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 {
     const auto n = static_cast<std::int64_t>(a.size());
     const auto m = static_cast<std::int64_t>(b.size());
     const std::int64_t common = n < m ? n : m;
+    const std::int64_t longer = n < m ? m : n;
     std::int64_t cost = 0;
     std::int64_t last = -1; // the last differing offset
-    for (std::int64_t i = 0; i < common; ++i) {
-        if (a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) {
+    for (std::int64_t i = 0; i < longer; ++i) {
+        if (i >= common || a[static_cast<std::size_t>(i)] != b[static_cast<std::size_t>(i)]) {
             cost += last >= 0 && i - last - 1 < 8 ? i - last : 1;
             last = i;
         }
     }
-    return cost + (n > m ? n - m : m - n);
+    return cost;
 }
 
-// Whether a list says no more bytes differ than the comparison by offsets does, or else
-// is the shorter edit script: an exact diff's fewest edits may count a byte as deleted
-// and inserted where the comparison by offsets counts it once.
+// Whether a list says no more bytes differ (the larger side of each hunk, summed) than
+// the comparison by offsets does.
 inline bool NoWorseThanOffsets(std::span<const std::uint8_t> left,
                                std::span<const std::uint8_t> right, const std::vector<THunk>& hunks)
 {
-    const std::int64_t offsets = OffsetCost(left, right);
-    const auto n = static_cast<std::int64_t>(left.size());
-    const auto m = static_cast<std::int64_t>(right.size());
-    return AlignTotals(hunks, n, m).DifferingBytes <= offsets ||
-           HunkCost(hunks) < 2 * offsets - (n > m ? n - m : m - n);
+    return AlignTotals(hunks, static_cast<std::int64_t>(left.size()),
+                       static_cast<std::int64_t>(right.size()))
+               .DifferingBytes <= OffsetCost(left, right);
+}
+
+// The cost of a list whose every hunk is diffed on its own: the plain diff's cost when
+// the list only joins and trims the hunks of a shortest edit script.
+inline std::int64_t InnerEditCost(std::span<const std::uint8_t> left,
+                                  std::span<const std::uint8_t> right,
+                                  const std::vector<THunk>& hunks)
+{
+    std::int64_t cost = 0;
+    for (const THunk& h : hunks) {
+        cost += EditCost(
+            left.subspan(static_cast<std::size_t>(h.LeftPos), static_cast<std::size_t>(h.LeftLen)),
+            right.subspan(static_cast<std::size_t>(h.RightPos),
+                          static_cast<std::size_t>(h.RightLen)));
+    }
+    return cost;
 }
 
 inline std::optional<std::vector<std::uint8_t>> ApplyHunks(std::span<const std::uint8_t> left,

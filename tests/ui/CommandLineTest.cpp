@@ -318,19 +318,13 @@ TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
          A::Window,
          {R(u"/w/a")},
          4},
-        {{QStringLiteral("-"), QStringLiteral("/abs/b")},
-         A::Window,
-         {R(u"/w/-"), R(u"/abs/b")},
-         3},
+        {{QStringLiteral("-"), QStringLiteral("/abs/b")}, A::Window, {R(u"/w/-"), R(u"/abs/b")}, 3},
         {{QStringLiteral("a"), QStringLiteral("--"), QStringLiteral("--help"),
           QStringLiteral("-style")},
          A::Mistake,
          {R(u"/w/a"), R(u"/w/--help"), R(u"/w/-style")},
          2},
-        {{QStringLiteral("--report"), QStringLiteral("a")},
-         A::Mistake,
-         {R(u"/w/a")},
-         3},
+        {{QStringLiteral("--report"), QStringLiteral("a")}, A::Mistake, {R(u"/w/a")}, 3},
         {{QStringLiteral("-h"), QStringLiteral("--version")}, A::Help, {}, 3},
         {{QStringLiteral("-platform=offscreen")}, A::Mistake, {}, 2},
     };
@@ -341,6 +335,42 @@ TEST(CommandLine, PassesOverTheToolkitsOptionsAndTakesNamesAfterTheEndOfOptions)
         EXPECT_EQ(line.Action, c.Action);
         EXPECT_EQ(line.Files, c.Files);
         EXPECT_EQ(line.ToolkitCount, c.ToolkitCount);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The list report's options: with --report only, --format with --align only, in any order.
+TEST(CommandLine, TheListReportTakesItsFormAndNeedsTheReport)
+{
+    using A = TCommandLine::TAction;
+    using F = TReportForm;
+    const QString a = QStringLiteral("a");
+    const QString report = QStringLiteral("--report");
+    const QString align = QStringLiteral("--align");
+    const struct
+    {
+        QStringList Args;
+        A Action;
+        F Form;
+    } cases[] = {
+        {{report, align, a, a}, A::Report, F::Rows},
+        {{align, a, QStringLiteral("--format=csv"), report, a}, A::Report, F::Csv},
+        {{QStringLiteral("--format=cmp"), report, align, a, a}, A::Report, F::Cmp},
+        {{align, a, a}, A::Mistake, F::Rows},
+        {{report, QStringLiteral("--format=csv"), a, a}, A::Mistake, F::Csv},
+        {{report, align, QStringLiteral("--format=xml"), a, a}, A::Mistake, F::Rows},
+        {{report, align, a}, A::Mistake, F::Rows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(u' ').toStdString());
+        const TCommandLine line =
+            ParseCommandLine(QStringList{QStringLiteral("Quorvel")} + c.Args, QStringLiteral("/w"));
+        EXPECT_EQ(line.Action, c.Action);
+        EXPECT_EQ(line.Form, c.Form);
+        EXPECT_EQ(line.Align, c.Args.contains(align));
     }
 }
 
