@@ -82,7 +82,7 @@ TEST(ManualPages, GiveEveryFormOptionAndExitStatusOfTheUsage)
             forms += line.simplified();
         }
     }
-    ASSERT_EQ(forms.size(), 3) << usage.toStdString();
+    ASSERT_EQ(forms.size(), 4) << usage.toStdString();
     // The options: words of one or two dashes and a name ("--" alone too).
     QStringList options;
     static const QRegularExpression option(QStringLiteral(R"((?:^|[\s\[|（、])(--?[a-z]*))"));
@@ -93,11 +93,11 @@ TEST(ManualPages, GiveEveryFormOptionAndExitStatusOfTheUsage)
         }
     }
     for (const char* known :
-         {"--report", "-h", "--help", "--version", "--", "-platform", "-style"}) {
+         {"--report", "--align", "--format", "-h", "--help", "--version", "--", "-platform",
+          "-style"}) {
         ASSERT_TRUE(options.contains(QString::fromUtf8(known))) << known;
     }
-    // The statuses the usage names with their words (0 一致、...), and the report's
-    // interruption, which the usage leaves to the pages.
+    // The statuses the usage names with their words (0 一致、...).
     QList<std::pair<QString, QString>> statuses;
     static const QRegularExpression status(QStringLiteral(R"((\d+) ([^、\s]+))"));
     const QString codes = usage.section(QStringLiteral("終了コード:"), 1).section(u'\n', 0, 0);
@@ -105,11 +105,11 @@ TEST(ManualPages, GiveEveryFormOptionAndExitStatusOfTheUsage)
         const QRegularExpressionMatch m = it.next();
         statuses.emplaceBack(m.captured(1), m.captured(2));
     }
-    ASSERT_EQ(statuses.size(), 3) << codes.toStdString();
+    ASSERT_EQ(statuses.size(), 4) << codes.toStdString();
     EXPECT_EQ(statuses[0].first.toInt(), kReportSame);
     EXPECT_EQ(statuses[1].first.toInt(), kReportDifferent);
     EXPECT_EQ(statuses[2].first.toInt(), kReportTrouble);
-    statuses.emplaceBack(QString::number(kReportInterrupted), QStringLiteral("中断"));
+    EXPECT_EQ(statuses[3].first.toInt(), kReportInterrupted);
 
     struct TPage
     {
@@ -131,7 +131,7 @@ TEST(ManualPages, GiveEveryFormOptionAndExitStatusOfTheUsage)
         }
         for (const QString& o : options) {
             const QRegularExpression word(
-                QStringLiteral(R"((?:^|[\s\[|（(,])%1(?=$|[\s,.;:）)|\]]))")
+                QStringLiteral(R"((?:^|[\s\[|（(,])%1(?=$|[\s,.;:）)|\]=]))")
                     .arg(QRegularExpression::escape(o)));
             EXPECT_TRUE(text.contains(word)) << o.toStdString();
         }
