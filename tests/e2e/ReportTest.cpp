@@ -222,9 +222,12 @@ TEST(Report, ReadsPipesAndDevicesFromTheirStartToTheirEnd)
     QByteArray changed = base;
     changed[40] = static_cast<char>(changed[40] ^ 0x21);
     changed[500] = static_cast<char>(changed[500] ^ 0x21);
-    QFile version(QStringLiteral("/proc/version"));
-    ASSERT_TRUE(version.open(QIODevice::ReadOnly));
-    const QByteArray proc = version.readAll();
+    // Not /proc/version: a load of it in another test holds it alone while it reads it,
+    // and a file being loaded is refused to everyone else.
+    const QString procName = QStringLiteral("/proc/filesystems");
+    QFile procFile(procName);
+    ASSERT_TRUE(procFile.open(QIODevice::ReadOnly));
+    const QByteArray proc = procFile.readAll();
     // How each side is given to the program, in bash: "$1" and "$2" are regular files that
     // hold the left's and the right's bytes, "$3" a FIFO that a writer fills from "$1".
     const QString file1 = QStringLiteral("\"$1\""), file2 = QStringLiteral("\"$2\"");
@@ -248,8 +251,7 @@ TEST(Report, ReadsPipesAndDevicesFromTheirStartToTheirEnd)
         {"pipes on both sides", changed, base.left(500), QStringLiteral("<(cat \"$1\")"),
          QStringLiteral("<(cat \"$2\")")},
         {"a FIFO that a writer fills against a file", base, changed, fifo, file2},
-        {"a size-0 file of /proc against a copy of it", proc, proc, QStringLiteral("/proc/version"),
-         file2},
+        {"a size-0 file of /proc against a copy of it", proc, proc, procName, file2},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);

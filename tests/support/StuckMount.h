@@ -59,8 +59,8 @@ class TStuckMount
 {
 public:
     // Reads past stuckAt hang; each answers delayMs late; once failAfter bytes were given
-    // (-1: never) every read fails; byte i is (i + seed) % 251. SIGUSR1 to Server() makes
-    // every read hang from then on.
+    // (-1: never) every read fails; byte i is (i + seed) % 251. HangFromNowOn makes every
+    // read hang from then on.
     TStuckMount(const QString& mount, qint64 size, qint64 stuckAt, int delayMs = 0,
                 qint64 failAfter = -1, int seed = 0)
         : FMount(mount)
@@ -102,6 +102,16 @@ public:
         return FOutput.count("stuck\n");
     }
     bool Stuck() { return StuckReads() > 0; }
+    // Every read hangs from now on, and with `attributesToo` every question of the file's
+    // state: the server has taken the signal when this returns.
+    bool HangFromNowOn(bool attributesToo = false)
+    {
+        ::kill(static_cast<pid_t>(Server()), attributesToo ? SIGUSR2 : SIGUSR1);
+        while (!FOutput.contains("hung\n") && FServer.waitForReadyRead(30000)) {
+            FOutput += FServer.readAllStandardOutput();
+        }
+        return FOutput.contains("hung\n");
+    }
 
 private:
     QString FMount;

@@ -89,7 +89,7 @@ TEST_F(DiffListStuck, EveryWayOutEndsTheListAtOnceAndTheWorkerLetsGoLater)
     Load(2, OtherBytes());
     ASSERT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
-    ::kill(static_cast<pid_t>(FFs->Server()), SIGUSR1); // every read hangs from now on
+    ASSERT_TRUE(FFs->HangFromNowOn()); // every read hangs from now on
 
     // Should the window wait for a worker, the watchdog ends the file system: the read
     // fails, the wait ends, and the test fails instead of hanging.
@@ -179,7 +179,7 @@ TEST_F(DiffListStuck, TheProgramEndsWhileTheListWaitsForAHungRead)
     TChild program(QStringLiteral(DIFF_LIST_EXIT_CHILD), {StuckPath(), other}, environment);
     QByteArray output;
     ASSERT_TRUE(WaitForOutput(*program, output, "loaded\n", 30000)) << output.toStdString();
-    ::kill(static_cast<pid_t>(FFs->Server()), SIGUSR1);
+    ASSERT_TRUE(FFs->HangFromNowOn());
     const qsizetype before = FFs->StuckReads();
     program->write("list\n");
     ASSERT_TRUE(WaitForOutput(*program, output, "listing\n", 30000)) << output.toStdString();

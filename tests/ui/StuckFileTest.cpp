@@ -203,7 +203,7 @@ TEST_F(StuckFile, ASecondLoadBesideAHungFileEndsAndItsComparisonCanBeStopped)
     } pumpsAfter;
     Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
     ASSERT_EQ(Form1->RichEdit1->Store().Count(), kSize / 16 + 1);
-    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    ASSERT_TRUE(fs->HangFromNowOn()); // every read hangs from now on
     QByteArray same(kSize, Qt::Uninitialized);
     for (qint64 i = 0; i < kSize; ++i) {
         same[i] = static_cast<char>(i % 251);
@@ -249,7 +249,7 @@ TEST_F(StuckFile, AComparisonBesideAMountThatNoLongerAnswersCanBeStopped)
     Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
     Load(2, same);
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
-    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR2); // nothing answers from now on
+    ASSERT_TRUE(fs->HangFromNowOn(true)); // nothing answers from now on
     const TStopRun run =
         StopWhenStuck(*fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
     ASSERT_FALSE(run.Rescued) << "the comparison waited for the mount outside its dialog";
@@ -349,7 +349,7 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
 
     Form1->show();
-    ::kill(static_cast<pid_t>(fs->Server()), SIGUSR1); // every read hangs from now on
+    ASSERT_TRUE(fs->HangFromNowOn()); // every read hangs from now on
     // Qt says so when a paint runs inside a paint (the prelude of a crash in QPainter).
     static QStringList warnings;
     warnings.clear();

@@ -35,9 +35,17 @@ std::atomic<off_t> gGiven{0}; // reads may run on several threads
 int gSeed = 0;
 volatile sig_atomic_t gHangAll = 0;
 
+// Says so once the server has taken the signal, for a test that must not go on before.
+void SayHung()
+{
+    static const char said[] = "hung\n";
+    [[maybe_unused]] const ssize_t n = write(STDOUT_FILENO, said, sizeof said - 1);
+}
+
 extern "C" void HangFromNowOn(int)
 {
     gHangAll = 1;
+    SayHung();
 }
 
 // A mount that no longer answers at all: even the question of the file's size hangs.
@@ -47,6 +55,7 @@ extern "C" void HangAttributesFromNowOn(int)
 {
     gHangAll = 1;
     gHangAttributes = 1;
+    SayHung();
 }
 
 void* Init(fuse_conn_info*, fuse_config* config)
