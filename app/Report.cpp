@@ -320,17 +320,18 @@ int AlignReport(const TAlignInput& left, const TAlignInput& right, TReportForm f
 
 } // namespace
 
-int RunAlignReport(const QString& leftName, const QString& rightName, TReportForm form,
-                   TConsoleOutput& out, TConsoleOutput& err)
+namespace {
+
+// Runs a report with interruptions and a closed reader taken care of, and turns what it
+// raises into its message on standard error and the exit status of trouble.
+template <class TRunIt>
+int Reported(const QString& leftName, const QString& rightName, TConsoleOutput& out,
+             TConsoleOutput& err, const TRunIt& run)
 {
     std::signal(SIGINT, OnInterrupt);
     TConsoleOutput::IgnoreBrokenPipe();
     try {
-        TAlignSide left;
-        OpenSide(left, leftName, nullptr, QString());
-        TAlignSide right;
-        OpenSide(right, rightName, &left, leftName);
-        return AlignReport(left.Input(), right.Input(), form, out, err);
+        return run();
     } catch (const EWriteError&) {
         return out.Closed() ? kReportTrouble
                             : Trouble(err, QStringLiteral("標準出力に書き込めません"));
@@ -344,22 +345,27 @@ int RunAlignReport(const QString& leftName, const QString& rightName, TReportFor
     }
 }
 
+} // namespace
+
+int RunAlignReport(const QString& leftName, const QString& rightName, TReportForm form,
+                   TConsoleOutput& out, TConsoleOutput& err)
+{
+    return Reported(leftName, rightName, out, err, [&] {
+        TAlignSide left;
+        OpenSide(left, leftName, nullptr, QString());
+        TAlignSide right;
+        OpenSide(right, rightName, &left, leftName);
+        return AlignReport(left.Input(), right.Input(), form, out, err);
+    });
+}
+
 int RunReport(const QString& leftName, const QString& rightName, TConsoleOutput& out,
               TConsoleOutput& err)
 {
-    std::signal(SIGINT, OnInterrupt);
-    TConsoleOutput::IgnoreBrokenPipe();
-    try {
+    return Reported(leftName, rightName, out, err, [&] {
         // The same file on both sides is shared with the left, as in the window.
         TReportInput left(leftName, nullptr);
         TReportInput right(rightName, &left);
         return Report(left, right, out, err);
-    } catch (const Exception& e) {
-        Deliver(out);
-        return Trouble(err, e.Message(), {leftName, rightName});
-    } catch (const std::bad_alloc&) {
-        return Trouble(err, QStringLiteral("メモリが不足しています"));
-    } catch (const std::exception& e) {
-        return Trouble(err, QString::fromUtf8(e.what()));
-    }
+    });
 }

@@ -2,6 +2,7 @@
 // its rows, its CSV and its listing by offsets against the list's own exports of the same
 // pair, and its exit statuses.
 #include "Aligner.h"
+#include "ChildProcess.h"
 #include "DiffListText.h"
 #include "OffsetListing.h"
 #include "TestFiles.h"
@@ -25,31 +26,6 @@
 namespace {
 
 const QString Program = QString::fromUtf8(QUORVEL_PROGRAM);
-
-struct TRun
-{
-    int Exit = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-TRun RunToEnd(const QStringList& args)
-{
-    QProcess p;
-    p.start(Program, args);
-    TRun run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        ADD_FAILURE() << "the report did not end";
-        return run;
-    }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    run.Exit = p.exitCode();
-    run.Out = p.readAllStandardOutput();
-    run.Err = p.readAllStandardError();
-    return run;
-}
 
 // The list's exports of a pair, as the window 相違の一覧 writes them.
 struct TExports
@@ -154,16 +130,18 @@ TEST(AlignReport, WritesTheListAsItsExportsDoAndExitsAsTheReportDoes)
         const QString align = QStringLiteral("--align");
         const QString report = QStringLiteral("--report");
 
-        const TRun rows = RunToEnd({report, align, left, right});
+        const TRun rows = RunToEnd(Program, {report, align, left, right});
         EXPECT_EQ(rows.Exit, exit);
         EXPECT_EQ(rows.Out.toStdString(), RowsOf(e.Text).toStdString());
         EXPECT_EQ(rows.Err.toStdString(), "");
 
-        const TRun csv = RunToEnd({report, align, QStringLiteral("--format=csv"), left, right});
+        const TRun csv =
+            RunToEnd(Program, {report, align, QStringLiteral("--format=csv"), left, right});
         EXPECT_EQ(csv.Exit, exit);
         EXPECT_EQ(csv.Out.toStdString(), e.Csv.toStdString());
 
-        const TRun cmp = RunToEnd({report, QStringLiteral("--format=cmp"), align, left, right});
+        const TRun cmp =
+            RunToEnd(Program, {report, QStringLiteral("--format=cmp"), align, left, right});
         EXPECT_EQ(cmp.Exit, p.Left == p.Right ? 0 : 1);
         EXPECT_EQ(cmp.Out.toStdString(), e.Offsets.toStdString());
     }
@@ -172,19 +150,20 @@ TEST(AlignReport, WritesTheListAsItsExportsDoAndExitsAsTheReportDoes)
     const QString left = dir.filePath(QStringLiteral("left.bin"));
     const QString missing = dir.filePath(QStringLiteral("missing.bin"));
     const TRun gone =
-        RunToEnd({QStringLiteral("--report"), QStringLiteral("--align"), left, missing});
+        RunToEnd(Program, {QStringLiteral("--report"), QStringLiteral("--align"), left, missing});
     EXPECT_EQ(gone.Exit, 2);
     EXPECT_EQ(gone.Out.toStdString(), "");
     EXPECT_EQ(QString::fromUtf8(gone.Err).toStdString(),
               (QStringLiteral("Quorvel: ファイル ") + missing + QStringLiteral(" は開けません\n"))
                   .toStdString());
     EXPECT_EQ(
-        RunToEnd({QStringLiteral("--report"), QStringLiteral("--align"), dir.path(), left}).Exit,
+        RunToEnd(Program, {QStringLiteral("--report"), QStringLiteral("--align"), dir.path(), left})
+            .Exit,
         2);
     for (const QStringList& alone :
          {QStringList{QStringLiteral("--align"), left, left},
           QStringList{QStringLiteral("--report"), QStringLiteral("--format=csv"), left, left}}) {
-        const TRun run = RunToEnd(alone);
+        const TRun run = RunToEnd(Program, alone);
         EXPECT_EQ(run.Exit, 2) << alone.join(u' ').toStdString();
         EXPECT_TRUE(run.Out.isEmpty());
         EXPECT_TRUE(run.Err.startsWith("Quorvel: --")) << run.Err.toStdString();

@@ -2,6 +2,7 @@
 // cmp's on a table of pairs and on files that can only be read in order, a disk whose
 // reads fail, a reader that stops reading, an interruption, a memory limit, and the
 // program as git's difference tool.
+#include "ChildProcess.h"
 #include "MemoryCgroup.h"
 #include "StuckMount.h"
 #include "TestFiles.h"
@@ -26,32 +27,6 @@
 namespace {
 
 const QString Program = QString::fromUtf8(QUORVEL_PROGRAM);
-
-struct TRun
-{
-    int Exit = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-TRun RunToEnd(const QString& program, const QStringList& args, const QString& folder = QString())
-{
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(program, args);
-    TRun run;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        ADD_FAILURE() << program.toStdString() << " did not end";
-        return run;
-    }
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << program.toStdString();
-    run.Exit = p.exitCode();
-    run.Out = p.readAllStandardOutput();
-    run.Err = p.readAllStandardError();
-    return run;
-}
 
 // Where two files differ, as cmp -l lists them (offsets from 0) and its exit status; the
 // bytes compared here where there is no cmp (Windows).

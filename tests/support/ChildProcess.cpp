@@ -96,3 +96,22 @@ QProcessEnvironment TXvfb::Environment() const
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     return environment;
 }
+
+TRun RunToEnd(const QString& program, const QStringList& args, const QString& folder)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(program, args);
+    TRun run;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        ADD_FAILURE() << program.toStdString() << " did not end";
+        return run;
+    }
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << program.toStdString();
+    run.Exit = p.exitCode();
+    run.Out = p.readAllStandardOutput();
+    run.Err = p.readAllStandardError();
+    return run;
+}

@@ -10,6 +10,18 @@
 #include <initializer_list>
 #include <string>
 
+// What a program that ran to its end said: its exit code and both outputs.
+struct TRun
+{
+    int Exit = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// Runs `program` in `folder` (this process's own when empty) until it ends, within a
+// minute: a program that does not end then, or that a signal ends, is a failure.
+TRun RunToEnd(const QString& program, const QStringList& args, const QString& folder = QString());
+
 // Reads the process's output until it holds `wanted` or `ms` milliseconds have passed.
 bool WaitForOutput(QProcess& process, QByteArray& output, const QByteArray& wanted, int ms);
 

@@ -67,6 +67,36 @@ protected:
         SKIP_WITHOUT_STUCK_MOUNT();
         FormsFixture::SetUp();
     }
+
+    // Mounts the tests' file system at mnt/ in the test's folder (its file of `size` bytes
+    // hangs reads from `stuckAt` on); why it could not, or nothing.
+    QString Mount(std::optional<TStuckMount>& fs, qint64 size, qint64 stuckAt)
+    {
+        fs.emplace(MountPoint(), size, stuckAt);
+        return fs->Mounted()
+                   ? QString()
+                   : QStringLiteral("the file system could not be mounted here: ") + fs->Problem();
+    }
+    QString MountPoint() const { return FDir.filePath(QStringLiteral("mnt")); }
+    QString StuckPath() const { return MountPoint() + QStringLiteral("/stuck.bin"); }
+
+    // The bytes of the tests' file system's file: byte i is i % 251.
+    static QByteArray MountBytes(qint64 size)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>(i % 251);
+        }
+        return bytes;
+    }
+
+    // Steps of a normal time slice while it lives: a line a step, as the tests' pumps make
+    // them, would take seconds over megabytes.
+    struct TNormalSteps
+    {
+        TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(10)); }
+        ~TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
+    };
 };
 
 TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
@@ -77,14 +107,11 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
     constexpr qint64 kSize = 300000;
     constexpr qint64 kStuckAt = 100000;
     constexpr std::int64_t kLinesBefore = (kStuckAt / 16384) * 16384 / 16;
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
-    fs.emplace(mount, kSize, kStuckAt);
-    if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: "
-                     << fs->Problem().toStdString();
+    if (const QString why = Mount(fs, kSize, kStuckAt); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
     }
-    const QString path = mount + QStringLiteral("/stuck.bin");
+    const QString path = StuckPath();
 
     Load(2, PatternBytes(40, 1));
     // The stop, once the load has had every line it can get and waits for the stuck read
@@ -136,16 +163,12 @@ TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
 TEST_F(StuckFile, ALoadStoppedBeforeItsFirstLineLeavesNoSize)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
-    fs.emplace(mount, 4 << 20, 0);
-    if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: "
-                     << fs->Problem().toStdString();
+    if (const QString why = Mount(fs, 4 << 20, 0); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
     }
     const TStopRun run = StopWhenStuck(
-        *fs, *Form2, [] { return true; },
-        [&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+        *fs, *Form2, [] { return true; }, [&] { Form1->FileOpen(StuckPath(), 1); });
     ASSERT_FALSE(run.Rescued) << "the load waited for the stuck read";
     EXPECT_TRUE(run.Clicked);
     EXPECT_EQ(Form1->RichEdit1->Store().Count(), 0);
@@ -164,16 +187,12 @@ TEST_F(StuckFile, ASlowFileComparesByItsBytesNotByHowLateTheyCome)
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     // Every read of the file answers 250 ms late, past the 200 ms that a pane's paint waits.
     constexpr qint64 kSize = qint64{1} << 20;
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
-    TStuckMount fs(mount, kSize, kSize + 1, 250);
+    TStuckMount fs(MountPoint(), kSize, kSize + 1, 250);
     if (!fs.Mounted()) {
         GTEST_SKIP() << "the file system could not be mounted here: " << fs.Problem().toStdString();
     }
-    QByteArray same(kSize, Qt::Uninitialized);
-    for (qint64 i = 0; i < kSize; ++i) {
-        same[i] = static_cast<char>(i % 251);
-    }
-    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    const QByteArray same = MountBytes(kSize);
+    Application->Guard([&] { Form1->FileOpen(StuckPath(), 1); });
     Load(2, same);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
     EXPECT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
@@ -189,26 +208,17 @@ TEST_F(StuckFile, ASecondLoadBesideAHungFileEndsAndItsComparisonCanBeStopped)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     constexpr qint64 kSize = qint64{2} << 20;
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
-    fs.emplace(mount, kSize, kSize + 1);
-    if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: "
-                     << fs->Problem().toStdString();
+    if (const QString why = Mount(fs, kSize, kSize + 1); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
     }
-    Application->SetPumpInterval(10ms);
-    struct TPumpsAfter
-    {
-        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
-    } pumpsAfter;
-    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    const TNormalSteps steps;
+    Application->Guard([&] { Form1->FileOpen(StuckPath(), 1); });
     ASSERT_EQ(Form1->RichEdit1->Store().Count(), kSize / 16 + 1);
     ASSERT_TRUE(fs->HangFromNowOn()); // every read hangs from now on
-    QByteArray same(kSize, Qt::Uninitialized);
-    for (qint64 i = 0; i < kSize; ++i) {
-        same[i] = static_cast<char>(i % 251);
-    }
-    const TStopRun run = StopWhenStuck(*fs, *Form3, [] { return true; }, [&] { Load(2, same); });
+    const QByteArray same = MountBytes(kSize);
+    const TStopRun run = StopWhenStuck(
+        *fs, *Form3, [] { return true; }, [&] { Load(2, same); });
     ASSERT_FALSE(run.Rescued) << "the load or the comparison waited for the hung read";
     EXPECT_TRUE(run.Clicked) << "the comparison waited for the hung file under its dialog";
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
@@ -230,28 +240,18 @@ TEST_F(StuckFile, AComparisonBesideAMountThatNoLongerAnswersCanBeStopped)
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     // More blocks than a pane keeps, so that the comparison reads the first one again.
     constexpr qint64 kSize = qint64{6} << 20;
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
-    fs.emplace(mount, kSize, kSize + 1);
-    if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: "
-                     << fs->Problem().toStdString();
+    if (const QString why = Mount(fs, kSize, kSize + 1); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
     }
-    Application->SetPumpInterval(10ms);
-    struct TPumpsAfter
-    {
-        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
-    } pumpsAfter;
-    QByteArray same(kSize, Qt::Uninitialized);
-    for (qint64 i = 0; i < kSize; ++i) {
-        same[i] = static_cast<char>(i % 251);
-    }
-    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 1); });
+    const TNormalSteps steps;
+    const QByteArray same = MountBytes(kSize);
+    Application->Guard([&] { Form1->FileOpen(StuckPath(), 1); });
     Load(2, same);
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは一致しています。"));
     ASSERT_TRUE(fs->HangFromNowOn(true)); // nothing answers from now on
-    const TStopRun run =
-        StopWhenStuck(*fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
+    const TStopRun run = StopWhenStuck(
+        *fs, *Form3, [] { return true; }, [] { Form1->N4Click(nullptr); });
     ASSERT_FALSE(run.Rescued) << "the comparison waited for the mount outside its dialog";
     EXPECT_TRUE(run.Clicked);
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
@@ -323,29 +323,17 @@ TEST_F(StuckFile, AStopEndsAComparisonThatWaitsForAHungRead)
     // More blocks than a pane keeps, so that the second comparison reads the first again;
     // the left differs in every block, so that no block is known to agree from the load.
     constexpr qint64 kSize = qint64{6} << 20;
-    const QString mount = FDir.filePath(QStringLiteral("mnt"));
     std::optional<TStuckMount> fs;
-    fs.emplace(mount, kSize, kSize + 1);
-    if (!fs->Mounted()) {
-        GTEST_SKIP() << "the file system could not be mounted here: "
-                     << fs->Problem().toStdString();
+    if (const QString why = Mount(fs, kSize, kSize + 1); !why.isEmpty()) {
+        GTEST_SKIP() << why.toStdString();
     }
-    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
-    // take seconds over these megabytes.
-    Application->SetPumpInterval(10ms);
-    struct TPumpsAfter
-    {
-        ~TPumpsAfter() { Application->SetPumpInterval(0ms); }
-    } pumpsAfter;
-    QByteArray other(kSize, Qt::Uninitialized);
-    for (qint64 i = 0; i < kSize; ++i) {
-        other[i] = static_cast<char>(i % 251);
-    }
+    const TNormalSteps steps;
+    QByteArray other = MountBytes(kSize);
     for (qint64 at = 7; at < kSize; at += qint64{1} << 20) {
         other[at] = static_cast<char>(~other[at]);
     }
     Load(1, other);
-    Application->Guard([&] { Form1->FileOpen(mount + QStringLiteral("/stuck.bin"), 2); });
+    Application->Guard([&] { Form1->FileOpen(StuckPath(), 2); });
     ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
 
     Form1->show();
