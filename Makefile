@@ -43,6 +43,7 @@ benchmarks: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks Quorvel
 
 bench: benchmarks
+	./scripts/install-deps.sh bench
 	./bench/run $(BUILD)
 
 package: configure

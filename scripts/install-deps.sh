@@ -5,7 +5,8 @@
 # which only fuzz/run needs; `install-deps.sh windows` also installs mingw-w64, wine and
 # what else the Windows cross-build, its package and its tests need (scripts/windows.sh);
 # `install-deps.sh package` also installs what making and checking the Debian package need
-# (make package, scripts/package-check.sh).
+# (make package, scripts/package-check.sh); `install-deps.sh bench` also installs what the
+# benchmarks time the program beside (make bench).
 set -euo pipefail
 
 packages=(
@@ -27,6 +28,9 @@ case "${1:-}" in
   # dpkg-shlibdeps (dpkg-dev) reads the libraries' packages off the binary, which CPack
   # finds with file; man shows the installed pages.
   package) packages+=(dpkg-dev file lintian appstream man-db) ;;
+  # The yardsticks the benchmarks time the program beside: a delta encoder for the
+  # aligner, and the file-system images the aligner's benchmark builds.
+  bench) packages+=(xdelta3 e2fsprogs) ;;
 esac
 
 missing=()
