@@ -1,0 +1,115 @@
+// The find's search of a file's bytes beside grep on the same file in the same run,
+// alternating: a 4-byte string that occurs once, at the end of a sparse file, and one
+// that does not occur. Each run of the search is a fresh process (this program started
+// again as a child), as a user's first search meets it; the file is read where it lies,
+// through the reader the find uses.
+//
+//   bench_find [size in MiB, default 4096] [runs, default 5]
+//
+// Goal: at most 1.2 times `LC_ALL=C grep -c -F -a` for the same pattern, warm cache.
+#include "AlignFileInput.h"
+#include "ByteFind.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr qint64 MiB = qint64{1} << 20;
+const QByteArray kPresent = QByteArray::fromHex("DEADBEEF");
+const QByteArray kAbsent = QByteArray::fromHex("0BADF00D");
+
+int Child(const QString& file, const QByteArray& pattern)
+{
+    TFileAlignInput input(file);
+    const std::vector<std::uint8_t> bytes(pattern.begin(), pattern.end());
+    const std::atomic<bool> stop{false};
+    const TFindHit hit = FindBytes(input, bytes, 0, true, stop);
+    std::printf("%lld\n", static_cast<long long>(hit.Position));
+    return 0;
+}
+
+// The pattern as a shell's printf spells bytes: in octal, which every printf reads.
+QString Octal(const QByteArray& bytes)
+{
+    QString out;
+    for (const char c : bytes) {
+        out += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
+    }
+    return out;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+double Run(const QString& program, const QStringList& args, QByteArray* said = nullptr)
+{
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(-1);
+    if (said != nullptr) {
+        *said = p.readAllStandardOutput().trimmed();
+    }
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "child") == 0) {
+        QCoreApplication app(argc, argv);
+        return Child(QString::fromLocal8Bit(argv[2]), QByteArray::fromHex(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    const qint64 size = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 4096) * MiB;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("sparse.bin"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(size - kPresent.size()) ||
+            !f.seek(size - kPresent.size()) || f.write(kPresent) != kPresent.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("%-8s %9s %9s %6s  %s\n", "pattern", "find", "grep", "ratio", "found at");
+    for (const QByteArray& pattern : {kPresent, kAbsent}) {
+        std::vector<double> find, grep;
+        QByteArray at;
+        Run(self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}); // warm
+        for (int r = 0; r < runs; ++r) {
+            find.push_back(
+                Run(self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}, &at));
+            grep.push_back(Run(QStringLiteral("sh"),
+                               {QStringLiteral("-c"),
+                                QStringLiteral("grep -c -F -a \"$(printf '%1')\" \"$0\" > /dev/null")
+                                    .arg(Octal(pattern)),
+                                file}));
+        }
+        const double f = Median(find);
+        const double g = Median(grep);
+        std::printf("%-8s %6.0f ms %6.0f ms %5.2fx  %s\n", pattern.toHex().constData(), f, g, f / g,
+                    at.constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}
