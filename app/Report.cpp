@@ -235,31 +235,47 @@ bool SameFile(const QString& a, const QString& b)
     return same && !error;
 }
 
+// The bytes of a file that can only be read in order, read whole; false when the name
+// is no such file.
+bool ReadWhole(const QString& name, std::vector<std::uint8_t>& bytes)
+{
+    const std::unique_ptr<TSequentialFile> in = TSequentialFile::Open(name);
+    if (!in) {
+        return false;
+    }
+    std::uint8_t block[1 << 16];
+    for (;;) {
+        const std::int64_t n = in->Read(block, sizeof block);
+        if (n < 0) {
+            throw EReadError(FormatText(QStringLiteral("ファイル %s は読み込めません"), name));
+        }
+        if (n == 0) {
+            return true;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+}
+
 void OpenSide(TAlignSide& side, const QString& name, const TAlignSide* other,
               const QString& otherName)
 {
-    try {
-        // The same file on both sides is shared with the left, as in the window.
-        const TFileStream* heldBy = other != nullptr && other->File && SameFile(name, otherName)
-                                        ? &other->File->Stream()
-                                        : nullptr;
-        side.File = std::make_unique<TFileAlignInput>(name, heldBy);
-        return;
-    } catch (const EFOpenError&) {
-        const std::unique_ptr<TSequentialFile> in = TSequentialFile::Open(name);
-        if (!in) {
-            throw;
+    if (TSequentialFile::ReadInOrderOnly(name)) {
+        if (!ReadWhole(name, side.Bytes)) {
+            throw EFOpenError(QStringLiteral("ファイル %s は開けません"), name);
         }
-        std::uint8_t block[1 << 16];
-        for (;;) {
-            const std::int64_t n = in->Read(block, sizeof block);
-            if (n < 0) {
-                throw EReadError(FormatText(QStringLiteral("ファイル %s は読み込めません"), name));
+    } else {
+        try {
+            // The same file on both sides is shared with the left, as in the window.
+            const TFileStream* heldBy =
+                other != nullptr && other->File && SameFile(name, otherName)
+                    ? &other->File->Stream()
+                    : nullptr;
+            side.File = std::make_unique<TFileAlignInput>(name, heldBy);
+            return;
+        } catch (const EFOpenError&) {
+            if (!ReadWhole(name, side.Bytes)) {
+                throw;
             }
-            if (n == 0) {
-                break;
-            }
-            side.Bytes.insert(side.Bytes.end(), block, block + n);
         }
     }
     side.Memory = std::make_unique<TMemoryAlignInput>(side.Bytes);
