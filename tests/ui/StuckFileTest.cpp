@@ -68,6 +68,7 @@ protected:
         FormsFixture::SetUp();
     }
 
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     // Mounts the tests' file system at mnt/ in the test's folder (its file of `size` bytes
     // hangs reads from `stuckAt` on); why it could not, or nothing.
     QString Mount(std::optional<TStuckMount>& fs, qint64 size, qint64 stuckAt)
@@ -79,6 +80,7 @@ protected:
     }
     QString MountPoint() const { return FDir.filePath(QStringLiteral("mnt")); }
     QString StuckPath() const { return MountPoint() + QStringLiteral("/stuck.bin"); }
+#endif
 
     // The bytes of the tests' file system's file: byte i is i % 251.
     static QByteArray MountBytes(qint64 size)
