@@ -2,6 +2,7 @@
 // forms is found in the chosen panes' files and selected, F3 and Shift+F3 go on from the
 // caret and round the ends with F6's notices, nothing found says so, and a stop ends a
 // search.
+#include "Application.h"
 #include "ContextMenu.h"
 #include "DiffNavigator.h"
 #include "FindForm.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QTest>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -116,6 +118,13 @@ TEST_F(Find, KeysFindTheNextAndThePreviousMatchAndGoRoundTheEnds)
 
 TEST_F(FindInLargeFiles, TextInEachFormIsFoundInTheFileThatHoldsItAcrossBlockEdges)
 {
+    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
+    // take minutes over these megabytes under wine.
+    Application->SetPumpInterval(std::chrono::milliseconds(10));
+    struct TPumpsAfter
+    {
+        ~TPumpsAfter() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
+    } pumpsAfter;
     // Three blocks and a little of zeros; each text across a block's edge in one file.
     constexpr int kBlock = 1 << 20;
     QByteArray left(3 * kBlock + 40, '\0');
