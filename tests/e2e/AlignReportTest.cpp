@@ -70,7 +70,12 @@ QByteArray RowsOf(const QByteArray& text)
     QList<QByteArray> lines = text.split('\n');
     lines.removeFirst(); // the titles
     QByteArray out;
-    for (const QByteArray& line : lines) {
+    for (QByteArray line : lines) {
+        // A saved text ends its lines as the system's text files do; the report's rows, as
+        // the report's other rows, with a line feed alone.
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
         if (line.isEmpty()) {
             continue;
         }
