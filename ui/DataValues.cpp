@@ -160,7 +160,7 @@ int Utf8Sequence(const std::vector<std::uint8_t>& bytes, char32_t& c)
     return length;
 }
 
-QString Utf8Text(const TInspectedBytes& side)
+QString Utf8Text(const TValueBytes& side)
 {
     char32_t c = 0;
     const int length = Utf8Sequence(side.Bytes, c);
@@ -170,7 +170,7 @@ QString Utf8Text(const TInspectedBytes& side)
     return length == 0 ? kInvalidText : CharacterText(c);
 }
 
-QString ShiftJisText(const TInspectedBytes& side)
+QString ShiftJisText(const TValueBytes& side)
 {
     const std::uint8_t lead = side.Bytes[0];
     const bool single = lead < 0x80 || (lead >= 0xA1 && lead <= 0xDF);
@@ -194,7 +194,7 @@ QString ShiftJisText(const TInspectedBytes& side)
     return c ? CharacterText(*c) : kInvalidText;
 }
 
-QString ValueText(const TType& type, const TInspectedBytes& side)
+QString ValueText(const TType& type, const TValueBytes& side)
 {
     if (!side.Present) {
         return kNoFileText;
@@ -241,7 +241,7 @@ std::vector<QString> ValueTypes()
     return names;
 }
 
-std::vector<QString> ValueTexts(const TInspectedBytes& side)
+std::vector<QString> ValueTexts(const TValueBytes& side)
 {
     std::vector<QString> texts;
     for (const TType& type : kTypes) {
@@ -250,7 +250,7 @@ std::vector<QString> ValueTexts(const TInspectedBytes& side)
     return texts;
 }
 
-std::vector<TValueRow> ValueRows(const TInspectedBytes& left, const TInspectedBytes& right)
+std::vector<TValueRow> ValueRows(const TValueBytes& left, const TValueBytes& right)
 {
     const std::vector<QString> names = ValueTypes();
     const std::vector<QString> l = ValueTexts(left);

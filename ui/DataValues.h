@@ -23,7 +23,7 @@ enum class TBytesStop
 
 // The bytes of one side from the address on (as many as the longest value needs, or
 // fewer), and why there are no more.
-struct TInspectedBytes
+struct TValueBytes
 {
     bool Present = false; // the side shows a file at all
     std::vector<std::uint8_t> Bytes;
@@ -31,7 +31,7 @@ struct TInspectedBytes
 };
 
 // The longest value reads this many bytes.
-constexpr int kInspectedBytes = 8;
+constexpr int kValueBytes = 8;
 
 struct TValueRow
 {
@@ -52,9 +52,9 @@ inline const QString kOutOfRangeText = QStringLiteral("範囲外");
 // Every type's name, in the rows' order.
 std::vector<QString> ValueTypes();
 // What one side's bytes read as, one text per type, in the rows' order.
-std::vector<QString> ValueTexts(const TInspectedBytes& side);
+std::vector<QString> ValueTexts(const TValueBytes& side);
 // Both sides, row by row.
-std::vector<TValueRow> ValueRows(const TInspectedBytes& left, const TInspectedBytes& right);
+std::vector<TValueRow> ValueRows(const TValueBytes& left, const TValueBytes& right);
 // A row as a screen reader says it: "int32 LE 左 100 右 101", with "（相違）" after a
 // row whose sides differ.
 QString RowSpeech(const TValueRow& row);

@@ -108,12 +108,12 @@ std::vector<TCommand> TDiffNavigator::Commands(const TTextView* view)
          [this] { FShowList(); }},
     };
     // The values at a pane's caret; the log has no bytes under its caret.
-    if (view != FPanes.Log && OnInspect) {
+    if (view != FPanes.Log && OnShowValues) {
         TRichEdit* pane = view == FPanes.Left ? FPanes.Left : FPanes.Right;
         commands.push_back({QStringLiteral("データの解釈(&I)..."),
                             {QKeySequence(Qt::CTRL | Qt::Key_I)},
                             dump,
-                            [this, pane] { OnInspect(pane); }});
+                            [this, pane] { OnShowValues(pane); }});
     }
     if (OnFind && OnFindNext) {
         TRichEdit* pane = view == FPanes.Left    ? FPanes.Left

@@ -12,9 +12,9 @@
 //
 // It reads the difference index of the last comparison, which the comparison fills, and
 // never changes it; Ctrl+L asks its owner to show the list, Ctrl+I in a pane the window
-// データの解釈 at that pane's caret, and Ctrl+F, F3 and Shift+F3 the find. Created by the main window
-// after its panes and owned by it; hooks into the panes and the log only through event filters, their
-// scroll bars and their public operations.
+// データの解釈 at that pane's caret, and Ctrl+F, F3 and Shift+F3 the find. Created by the main
+// window after its panes and owned by it; hooks into the panes and the log only through event
+// filters, their scroll bars and their public operations.
 #pragma once
 
 #include "ComparedPanes.h"
@@ -79,7 +79,7 @@ public:
     TMarkScrollBar* MarkBar() const { return FMarkBar; }
     // Opens the window データの解釈 at a pane's caret (Ctrl+I in it); the command is
     // offered only when set.
-    std::function<void(TRichEdit* pane)> OnInspect;
+    std::function<void(TRichEdit* pane)> OnShowValues;
     // Opens the window 検索 (Ctrl+F), and finds the next or previous match (F3,
     // Shift+F3), from a pane's caret (nullptr from the log); offered only when set.
     std::function<void(TRichEdit* pane)> OnFind;

@@ -6,7 +6,7 @@
 #include "Controls.h"
 #include "DiffListForm.h"
 #include "DiffListForm.h"
-#include "DataInspectorForm.h"
+#include "DataValuesForm.h"
 #include "DiffNavigator.h"
 #include "FindForm.h"
 #include "DropFileTarget.h"
@@ -95,7 +95,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     resize(kClientWidth, kClientHeight + layout()->menuBar()->sizeHint().height());
     // The navigator that works the panes in finding the differences.
     FNavigator = std::make_unique<TDiffNavigator>(Panes(), [this] { ShowDiffList(); });
-    FNavigator->OnInspect = [this](TRichEdit* pane) { ShowInspector(pane); };
+    FNavigator->OnShowValues = [this](TRichEdit* pane) { ShowDataValues(pane); };
     FNavigator->OnFind = [this](TRichEdit* pane) { ShowFind(pane); };
     FNavigator->OnFindNext = [this](bool forward, TRichEdit* pane) { FindNext(forward, pane); };
     FCreated = true;
@@ -110,12 +110,12 @@ void TForm1::ShowDiffList()
     FDiffList->Open();
 }
 
-void TForm1::ShowInspector(TRichEdit* pane)
+void TForm1::ShowDataValues(TRichEdit* pane)
 {
-    if (FInspector == nullptr) {
-        FInspector = new TDataInspectorForm(this, Panes());
+    if (FDataValues == nullptr) {
+        FDataValues = new TDataValuesForm(this, Panes());
     }
-    FInspector->Open(pane);
+    FDataValues->Open(pane);
 }
 
 TFindForm& TForm1::Find()
@@ -139,7 +139,7 @@ void TForm1::FindNext(bool forward, TRichEdit* pane)
 TForm1::~TForm1()
 {
     // Its hooks in the panes go while the panes are whole.
-    delete FInspector;
+    delete FDataValues;
     // A search under way lets go of the panes' files before the panes do.
     delete FFind;
     delete OpenDialog1;

@@ -21,7 +21,7 @@ class QFileSystemWatcher;
 class QFrame;
 class TFileBytes;
 class TDockLayout;
-class TDataInspectorForm;
+class TDataValuesForm;
 class TFindForm;
 class TDiffListForm;
 class TDiffNavigator;
@@ -139,9 +139,9 @@ public:
     TDiffListForm* DiffList() const { return FDiffList; }
 
     // Opens the window データの解釈 (Ctrl+I) at a pane's caret, made on first use.
-    void ShowInspector(TRichEdit* pane);
+    void ShowDataValues(TRichEdit* pane);
     // That window, or nullptr before it was first opened.
-    TDataInspectorForm* Inspector() const { return FInspector; }
+    TDataValuesForm* DataValues() const { return FDataValues; }
     // Opens the window 検索 (Ctrl+F), and finds again (F3, Shift+F3), from a pane's caret
     // (nullptr: the pane searched from before); made on first use.
     void ShowFind(TRichEdit* pane);
@@ -151,9 +151,9 @@ public:
 
 private:
     std::unique_ptr<TDiffNavigator> FNavigator;
-    TDiffListForm* FDiffList = nullptr; // a child window: the main window deletes it
-    TDataInspectorForm* FInspector = nullptr; // a child window too
-    TFindForm* FFind = nullptr;               // and this one
+    TDiffListForm* FDiffList = nullptr;     // a child window: the main window deletes it
+    TDataValuesForm* FDataValues = nullptr; // a child window too
+    TFindForm* FFind = nullptr;             // and this one
     TFindForm& Find();
 
     // --- Files that change after their load ---

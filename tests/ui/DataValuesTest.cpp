@@ -2,7 +2,7 @@
 // address (PaneBytesAt): across its lines, at its file's end, over an edited line, and
 // where its file no longer holds what was loaded.
 #include "DataValues.h"
-#include "DataInspectorForm.h"
+#include "DataValuesForm.h"
 #include "FileBytes.h"
 #include "TestFiles.h"
 
@@ -15,9 +15,9 @@
 
 namespace {
 
-TInspectedBytes Side(std::initializer_list<int> bytes, TBytesStop stop = TBytesStop::End)
+TValueBytes Side(std::initializer_list<int> bytes, TBytesStop stop = TBytesStop::End)
 {
-    TInspectedBytes side;
+    TValueBytes side;
     side.Present = true;
     for (const int b : bytes) {
         side.Bytes.push_back(static_cast<std::uint8_t>(b));
@@ -27,7 +27,7 @@ TInspectedBytes Side(std::initializer_list<int> bytes, TBytesStop stop = TBytesS
 }
 
 // The text of one type's row for one side.
-QString ValueOf(const TInspectedBytes& side, const QString& type)
+QString ValueOf(const TValueBytes& side, const QString& type)
 {
     const std::vector<QString> types = ValueTypes();
     const std::vector<QString> texts = ValueTexts(side);
@@ -42,7 +42,7 @@ QString ValueOf(const TInspectedBytes& side, const QString& type)
 
 struct TValueCase
 {
-    TInspectedBytes Side;
+    TValueBytes Side;
     const char* Type;
     const char* Expected;
 };
@@ -60,8 +60,8 @@ void ExpectValues(const std::vector<TValueCase>& cases)
     }
 }
 
-const TInspectedBytes kAscending = Side({1, 2, 3, 4, 5, 6, 7, 8});
-const TInspectedBytes kHigh = Side({0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8});
+const TValueBytes kAscending = Side({1, 2, 3, 4, 5, 6, 7, 8});
+const TValueBytes kHigh = Side({0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8});
 
 TEST(DataValues, WholeNumbersReadInEitherByteOrderAndSign)
 {
@@ -152,7 +152,7 @@ TEST(DataValues, UnixTimesReadAsUtcWithinTheYearsThatCanBeWritten)
 
 TEST(DataValues, AValueThatDoesNotFitSaysWhyAndNeverReadsPastTheBytes)
 {
-    const TInspectedBytes three = Side({1, 2, 3});
+    const TValueBytes three = Side({1, 2, 3});
     ExpectValues({
         {three, "int16 LE", "513"},
         {three, "int32 LE", "足りません"},
@@ -165,7 +165,7 @@ TEST(DataValues, AValueThatDoesNotFitSaysWhyAndNeverReadsPastTheBytes)
         {Side({}, TBytesStop::Unreadable), "2 進数", "読めません"},
     });
     // A side without a file says nothing, whatever the type.
-    for (const QString& text : ValueTexts(TInspectedBytes{})) {
+    for (const QString& text : ValueTexts(TValueBytes{})) {
         EXPECT_EQ(text, QStringLiteral("—"));
     }
 }
@@ -187,13 +187,13 @@ TEST(DataValues, RowsMarkWhatDiffersBetweenTwoFilesOnly)
     EXPECT_EQ(RowSpeech(same[2]), QStringLiteral("int16 LE 左 1799 右 1799"));
     EXPECT_FALSE(same[2].Differs);
     // Nothing on one side is no difference to mark.
-    for (const TValueRow& row : ValueRows(Side({7}), TInspectedBytes{})) {
+    for (const TValueRow& row : ValueRows(Side({7}), TValueBytes{})) {
         EXPECT_FALSE(row.Differs) << row.Type.toStdString();
         EXPECT_EQ(row.Right, QStringLiteral("—"));
     }
 }
 
-std::vector<int> BytesOf(const TInspectedBytes& side)
+std::vector<int> BytesOf(const TValueBytes& side)
 {
     return {side.Bytes.begin(), side.Bytes.end()};
 }
@@ -236,7 +236,7 @@ TEST(PaneBytes, APaneThatHoldsItsBytesGivesThemAcrossLinesToItsEnd)
         {400, {}, TBytesStop::End},
     };
     for (const auto& c : cases) {
-        const TInspectedBytes side = PaneBytesAt(store, c.Address);
+        const TValueBytes side = PaneBytesAt(store, c.Address);
         EXPECT_TRUE(side.Present);
         EXPECT_EQ(BytesOf(side), c.Bytes) << "at " << c.Address;
         if (side.Bytes.size() < 8) {
@@ -246,7 +246,7 @@ TEST(PaneBytes, APaneThatHoldsItsBytesGivesThemAcrossLinesToItsEnd)
 
     // An edited line has text, not bytes: a value stops before it.
     store.Replace({1, 0}, {1, 2}, QStringLiteral("AA"));
-    const TInspectedBytes before = PaneBytesAt(store, 12);
+    const TValueBytes before = PaneBytesAt(store, 12);
     EXPECT_EQ(BytesOf(before), Range(12, 4));
     EXPECT_EQ(before.Stop, TBytesStop::Edited);
     EXPECT_EQ(BytesOf(PaneBytesAt(store, 20)), std::vector<int>{});
@@ -282,7 +282,7 @@ TEST(PaneBytes, AFileReadInPlaceGivesItsLoadedBytesOrSaysItCannot)
     // Cut short after its load, the file no longer holds what the pane shows.
     ASSERT_TRUE(QFile::resize(path, 16 * 10));
     store.File()->Recheck();
-    const TInspectedBytes gone = PaneBytesAt(store, 100);
+    const TValueBytes gone = PaneBytesAt(store, 100);
     EXPECT_TRUE(gone.Bytes.empty());
     EXPECT_EQ(gone.Stop, TBytesStop::Unreadable);
     EXPECT_EQ(ValueTexts(gone)[0], QStringLiteral("読めません"));

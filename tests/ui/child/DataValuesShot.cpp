@@ -2,9 +2,9 @@
 // picture of the screen: for looking at the window as a user meets it (under xvfb-run, or
 // offscreen, where each window is drawn into the picture at its place).
 //
-// Usage: inspector_shot OUT.png
+// Usage: data_values_shot OUT.png
 #include "ChildForms.h"
-#include "DataInspectorForm.h"
+#include "DataValuesForm.h"
 #include "RichEdit.h"
 
 #include <QDeadlineTimer>
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     QApplication qtApp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        Say(QStringLiteral("usage: inspector_shot OUT.png"));
+        Say(QStringLiteral("usage: data_values_shot OUT.png"));
         return 2;
     }
     TApplication app;
@@ -67,9 +67,9 @@ int main(int argc, char* argv[])
     TRichEdit* pane = Form1->RichEdit2;
     pane->setFocus();
     pane->SetSelection({0x12, 3 * 4}, {0x12, 3 * 4});
-    Form1->ShowInspector(pane);
-    TDataInspectorForm* inspector = Form1->Inspector();
-    const bool shown = Soon([&] { return inspector->ShownAddress() == 0x124; });
+    Form1->ShowDataValues(pane);
+    TDataValuesForm* window = Form1->DataValues();
+    const bool shown = Soon([&] { return window->ShownAddress() == 0x124; });
     QDeadlineTimer settle(300); // a few frames for the window manager to place the windows
     while (!settle.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -77,11 +77,11 @@ int main(int argc, char* argv[])
 
     QPixmap shot;
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        const QRect both = Form1->frameGeometry().united(inspector->frameGeometry());
+        const QRect both = Form1->frameGeometry().united(window->frameGeometry());
         shot = QPixmap(both.size());
         shot.fill(Qt::darkGray);
         QPainter painter(&shot);
-        for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(inspector)}) {
+        for (QWidget* w : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(window)}) {
             painter.drawPixmap(w->geometry().topLeft() - both.topLeft(), w->grab());
         }
     } else {
@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     }
     const bool saved = shot.save(args[1]);
     Say(QStringLiteral("address %1 shown %2 saved %3")
-            .arg(inspector->ShownAddress())
+            .arg(window->ShownAddress())
             .arg(shown)
             .arg(saved));
     DestroyForms();

@@ -1,4 +1,4 @@
-// TDataInspectorForm: the window "データの解釈": what the bytes at the caret read as (whole
+// TDataValuesForm: the window "データの解釈": what the bytes at the caret read as (whole
 // numbers, floating point numbers, binary, characters, times), for the left and the right
 // file side by side, with the values that differ marked by a "≠" and a colour.
 //
@@ -31,16 +31,16 @@ class TPaneStore;
 class TRichEdit;
 class TViewEvents;
 
-// The bytes of a pane from a file address on, kInspectedBytes at most, as the pane holds
+// The bytes of a pane from a file address on, kValueBytes at most, as the pane holds
 // them, and why they stop.
-TInspectedBytes PaneBytesAt(const TPaneStore& store, std::int64_t address);
+TValueBytes PaneBytesAt(const TPaneStore& store, std::int64_t address);
 
-class TDataInspectorForm : public TForm
+class TDataValuesForm : public TForm
 {
     Q_OBJECT
 public:
-    TDataInspectorForm(QWidget* owner, const TComparedPanes& panes);
-    ~TDataInspectorForm() override;
+    TDataValuesForm(QWidget* owner, const TComparedPanes& panes);
+    ~TDataValuesForm() override;
 
     TLabel* Address;
     QTableWidget* Table;

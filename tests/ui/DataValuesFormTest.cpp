@@ -1,8 +1,8 @@
 // The window データの解釈 through the real windows: Ctrl+I and the panes' menus open it, it
 // follows the caret of either pane as keys and clicks move it, marks what differs, and
 // says why a value is missing (no file, the file's end, an edited line).
+#include "DataValuesForm.h"
 #include "ContextMenu.h"
-#include "DataInspectorForm.h"
 #include "DiffNavigator.h"
 #include "Memo.h"
 #include "QtTestMain.h"
@@ -28,10 +28,10 @@ QByteArray Counting()
     return bytes;
 }
 
-class DataInspector : public ShownForms
+class DataValuesWindow : public ShownForms
 {
 protected:
-    static TDataInspectorForm* Window() { return Form1->Inspector(); }
+    static TDataValuesForm* Window() { return Form1->DataValues(); }
 
     static int RowOf(const char* type)
     {
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(DataInspector, FollowsTheCaretOfEitherPaneAndMarksWhatDiffers)
+TEST_F(DataValuesWindow, FollowsTheCaretOfEitherPaneAndMarksWhatDiffers)
 {
     const QByteArray left = Counting();
     QByteArray right = left;
@@ -143,7 +143,7 @@ TEST_F(DataInspector, FollowsTheCaretOfEitherPaneAndMarksWhatDiffers)
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
 }
 
-TEST_F(DataInspector, ThePanesMenusOpenItAndTheLogsDoesNot)
+TEST_F(DataValuesWindow, ThePanesMenusOpenItAndTheLogsDoesNot)
 {
     Load(1, Counting());
     Load(2, Counting());

@@ -1,4 +1,4 @@
-#include "DataInspectorForm.h"
+#include "DataValuesForm.h"
 
 #include "Application.h"
 #include "Controls.h"
@@ -24,9 +24,9 @@ const QColor kDifferBackground(255, 218, 218);
 
 } // namespace
 
-TInspectedBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
+TValueBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
 {
-    TInspectedBytes side;
+    TValueBytes side;
     side.Present = store.Count() > 0;
     if (!side.Present || address < 0) {
         return side;
@@ -35,12 +35,11 @@ TInspectedBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
         side.Bytes.insert(side.Bytes.end(), from, from + count);
     };
     std::int64_t pos = address;
-    while (side.Bytes.size() < static_cast<std::size_t>(kInspectedBytes)) {
+    while (side.Bytes.size() < static_cast<std::size_t>(kValueBytes)) {
         const std::int64_t line = pos / kDumpBytesPerLine;
         const std::int64_t offset = pos % kDumpBytesPerLine;
-        const std::int64_t want =
-            std::min<std::int64_t>(kInspectedBytes - static_cast<std::int64_t>(side.Bytes.size()),
-                                   kDumpBytesPerLine - offset);
+        const std::int64_t want = std::min<std::int64_t>(
+            kValueBytes - static_cast<std::int64_t>(side.Bytes.size()), kDumpBytesPerLine - offset);
         if (line >= store.Count()) {
             side.Stop = TBytesStop::End;
             break;
@@ -79,7 +78,7 @@ TInspectedBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
     return side;
 }
 
-TDataInspectorForm::TDataInspectorForm(QWidget* owner, const TComparedPanes& panes)
+TDataValuesForm::TDataValuesForm(QWidget* owner, const TComparedPanes& panes)
     : TForm(owner, Qt::Tool), FOwner(owner), FPanes(panes), FSource(panes.Right)
 {
     SetCaption(QStringLiteral("データの解釈"));
@@ -97,7 +96,7 @@ TDataInspectorForm::TDataInspectorForm(QWidget* owner, const TComparedPanes& pan
     }
 }
 
-TDataInspectorForm::~TDataInspectorForm()
+TDataValuesForm::~TDataValuesForm()
 {
     // The panes may outlive this window: their hooks may not call in here any more.
     for (const QPointer<TViewEvents>& hook : FHooks) {
@@ -105,7 +104,7 @@ TDataInspectorForm::~TDataInspectorForm()
     }
 }
 
-void TDataInspectorForm::Build()
+void TDataValuesForm::Build()
 {
     auto* top = new QVBoxLayout(this);
     Address = new TLabel(this);
@@ -148,7 +147,7 @@ void TDataInspectorForm::Build()
     top->addLayout(buttons);
 }
 
-void TDataInspectorForm::Place()
+void TDataValuesForm::Place()
 {
     // Beside the main window where the screen has room, so that the panes stay in
     // sight; over its right edge where it has none.
@@ -165,7 +164,7 @@ void TDataInspectorForm::Place()
     move(std::max(room.left(), main.right() - size.width()), main.top() + 40);
 }
 
-void TDataInspectorForm::Open(TRichEdit* pane)
+void TDataValuesForm::Open(TRichEdit* pane)
 {
     FSource = pane == FPanes.Left ? FPanes.Left : FPanes.Right;
     if (!FPlaced) {
@@ -176,7 +175,7 @@ void TDataInspectorForm::Open(TRichEdit* pane)
     Show();
 }
 
-void TDataInspectorForm::PanePainted(TRichEdit* pane)
+void TDataValuesForm::PanePainted(TRichEdit* pane)
 {
     const int side = pane == FPanes.Left ? 0 : 1;
     const TTextPos caret = pane->CaretPos();
@@ -193,13 +192,13 @@ void TDataInspectorForm::PanePainted(TRichEdit* pane)
     }
 }
 
-bool TDataInspectorForm::Focused(const TRichEdit* pane)
+bool TDataValuesForm::Focused(const TRichEdit* pane)
 {
     // The main window's focus widget stays while this window is active.
     return pane->window()->focusWidget() == pane;
 }
 
-void TDataInspectorForm::Refresh()
+void TDataValuesForm::Refresh()
 {
     const TTextPos caret = FSource->CaretPos();
     FAddress = caret.Row * kDumpBytesPerLine + caret.Column / kDumpCellChars;
@@ -215,7 +214,7 @@ void TDataInspectorForm::Refresh()
                        PaneBytesAt(FPanes.Right->Store(), FAddress)));
 }
 
-void TDataInspectorForm::ShowRows(const std::vector<TValueRow>& rows)
+void TDataValuesForm::ShowRows(const std::vector<TValueRow>& rows)
 {
     const auto set = [](QTableWidgetItem* item, const QString& text, const QString& speech,
                         bool differs) {
