@@ -8,6 +8,7 @@
 //
 // Goal: at most 1.2 times `LC_ALL=C grep -c -F -a` for the same pattern, warm cache.
 #include "AlignFileInput.h"
+#include "BenchStats.h"
 #include "ByteFind.h"
 
 #include <QCoreApplication>
@@ -45,12 +46,6 @@ QString Octal(const QByteArray& bytes)
         out += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
     }
     return out;
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
 }
 
 double Run(const QString& program, const QStringList& args, QByteArray* said = nullptr)
@@ -97,13 +92,14 @@ int main(int argc, char* argv[])
         QByteArray at;
         Run(self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}); // warm
         for (int r = 0; r < runs; ++r) {
-            find.push_back(
-                Run(self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}, &at));
-            grep.push_back(Run(QStringLiteral("sh"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("grep -c -F -a \"$(printf '%1')\" \"$0\" > /dev/null")
-                                    .arg(Octal(pattern)),
-                                file}));
+            find.push_back(Run(
+                self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}, &at));
+            grep.push_back(
+                Run(QStringLiteral("sh"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("grep -c -F -a \"$(printf '%1')\" \"$0\" > /dev/null")
+                         .arg(Octal(pattern)),
+                     file}));
         }
         const double f = Median(find);
         const double g = Median(grep);

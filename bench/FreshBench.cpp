@@ -14,6 +14,7 @@
 // 128 MiB whatever the size.
 #include "Application.h"
 #include "BenchForms.h"
+#include "BenchStats.h"
 #include "StatusBar.h"
 
 #include <QApplication>
@@ -93,12 +94,6 @@ void ChangeFiveBytes(const QString& path, qint64 size)
     }
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
 double Field(const QByteArray& line, const char* name)
 {
     const qsizetype at = line.indexOf(QByteArray(name) + '=');
@@ -138,8 +133,8 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
     const QString out = dir.filePath(QStringLiteral("cmp.out"));
-    std::printf("%-9s %-10s %5s %9s %9s %6s %9s %8s\n", "size", "pair", "cache", "program", "cmp -l",
-                "ratio", "process", "peak");
+    std::printf("%-9s %-10s %5s %9s %9s %6s %9s %8s\n", "size", "pair", "cache", "program",
+                "cmp -l", "ratio", "process", "peak");
     for (const qint64 size : sizes) {
         const QString a = dir.filePath(QStringLiteral("a.bin"));
         const QString b = dir.filePath(QStringLiteral("b.bin"));
@@ -172,15 +167,15 @@ int main(int argc, char* argv[])
                 }
                 t.restart();
                 QProcess::execute(QStringLiteral("sh"),
-                                  {QStringLiteral("-c"), QStringLiteral("cmp -l \"$0\" \"$1\" > \"$2\""), a,
-                                   right, out});
+                                  {QStringLiteral("-c"),
+                                   QStringLiteral("cmp -l \"$0\" \"$1\" > \"$2\""), a, right, out});
                 cmp.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             }
             const double p = Median(program);
             const double m = Median(cmp);
             std::printf("%6lld MiB %-10s %5s %7.0f ms %7.0f ms %5.2fx %7.0f ms %5.0f MiB\n",
-                        static_cast<long long>(size / MiB), name, cold ? "cold" : "warm", p, m, p / m,
-                        Median(process), *std::max_element(peak.begin(), peak.end()));
+                        static_cast<long long>(size / MiB), name, cold ? "cold" : "warm", p, m,
+                        p / m, Median(process), *std::max_element(peak.begin(), peak.end()));
             std::fflush(stdout);
         }
         QFile::remove(a);

@@ -15,6 +15,7 @@
 // the operation within 50 ms.
 #include "Application.h"
 #include "BenchForms.h"
+#include "BenchStats.h"
 #include "CompProgress.h"
 #include "Progress.h"
 #include "hikaku.h"
@@ -44,15 +45,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Median(std::vector<double> v)
-{
-    if (v.empty()) {
-        return -1;
-    }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 double Quantile(std::vector<double> v, double q)

@@ -3,7 +3,6 @@
 #include "Application.h"
 #include "Controls.h"
 #include "DumpFormat.h"
-#include "FileBytes.h"
 #include "PaneStore.h"
 #include "RichEdit.h"
 #include "ViewEvents.h"
@@ -44,23 +43,15 @@ TValueBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
             side.Stop = TBytesStop::End;
             break;
         }
-        // A file read in place: its own line in its place, read from where it lies.
-        if (store.File() && store.FileLineRun(line, 1) == 1) {
-            std::int64_t count = 0;
-            const std::uint8_t* bytes = store.File()->Bytes(pos, count);
-            if (bytes == nullptr) {
-                side.Stop = TBytesStop::Unreadable;
-                break;
-            }
-            const std::int64_t taken = std::min(count, want);
-            append(bytes, taken);
-            pos += taken;
-            continue;
-        }
+        // A line as the pane holds it or reads it from its file where it lies.
         if (const std::uint8_t* bytes = store.DumpBytes(line)) {
             append(bytes + offset, want);
             pos += want;
             continue;
+        }
+        if (store.UnreadableRun(line) > 0) {
+            side.Stop = TBytesStop::Unreadable; // the pane shows "??" there
+            break;
         }
         std::uint8_t last[kDumpBytesPerLine];
         const int n = store.ShortDumpBytes(line, last);

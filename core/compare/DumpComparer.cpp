@@ -235,11 +235,15 @@ std::int64_t TDumpComparer::AgreeingRun(std::int64_t i, std::int64_t most) const
 // its dump position, as for AgreeingRun.
 std::int64_t TDumpComparer::KnownAgreeing(std::int64_t i, std::int64_t most) const
 {
-    if (FKnown == nullptr || most <= 0 ||
-        FRight.PositionOfRowColumn({i, 0}) != kDumpLineStride * i ||
+    // The cheapest question first: a differing line asks it once for every line.
+    const std::int64_t known =
+        FKnown == nullptr || most <= 0
+            ? 0
+            : FKnown->AgreeingFrom(kDumpBytesPerLine * i) / kDumpBytesPerLine;
+    if (known == 0 || FRight.PositionOfRowColumn({i, 0}) != kDumpLineStride * i ||
         !FKnown->About(FLeft.File().get(), FRight.File().get())) {
         return 0;
     }
-    const std::int64_t lines = std::min(FLeft.FileLineRun(i, most), FRight.FileLineRun(i, most));
-    return std::min(lines, FKnown->AgreeingFrom(kDumpBytesPerLine * i) / kDumpBytesPerLine);
+    const std::int64_t lines = std::min(known, most);
+    return std::min({lines, FLeft.FileLineRun(i, lines), FRight.FileLineRun(i, lines)});
 }
