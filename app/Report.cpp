@@ -259,23 +259,16 @@ bool ReadWhole(const QString& name, std::vector<std::uint8_t>& bytes)
 void OpenSide(TAlignSide& side, const QString& name, const TAlignSide* other,
               const QString& otherName)
 {
-    if (TSequentialFile::ReadInOrderOnly(name)) {
+    try {
+        // The same file on both sides is shared with the left, as in the window.
+        const TFileStream* heldBy = other != nullptr && other->File && SameFile(name, otherName)
+                                        ? &other->File->Stream()
+                                        : nullptr;
+        side.File = std::make_unique<TFileAlignInput>(name, heldBy);
+        return;
+    } catch (const EFOpenError&) {
         if (!ReadWhole(name, side.Bytes)) {
-            throw EFOpenError(QStringLiteral("ファイル %s は開けません"), name);
-        }
-    } else {
-        try {
-            // The same file on both sides is shared with the left, as in the window.
-            const TFileStream* heldBy =
-                other != nullptr && other->File && SameFile(name, otherName)
-                    ? &other->File->Stream()
-                    : nullptr;
-            side.File = std::make_unique<TFileAlignInput>(name, heldBy);
-            return;
-        } catch (const EFOpenError&) {
-            if (!ReadWhole(name, side.Bytes)) {
-                throw;
-            }
+            throw;
         }
     }
     side.Memory = std::make_unique<TMemoryAlignInput>(side.Bytes);

@@ -9,13 +9,6 @@
 
 TReportInput::TReportInput(const QString& name, const TReportInput* heldBy) : FName(name)
 {
-    if (TSequentialFile::ReadInOrderOnly(name)) {
-        FSequential = TSequentialFile::Open(name);
-        if (!FSequential) {
-            throw EFOpenError(QStringLiteral("ファイル %s は開けません"), name);
-        }
-        return;
-    }
     try {
         FStream = std::make_unique<TFileStream>(name, fmOpenReadExclusive,
                                                 heldBy ? heldBy->FStream.get() : nullptr);

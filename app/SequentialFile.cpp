@@ -39,19 +39,6 @@ std::unique_ptr<TSequentialFile> TSequentialFile::Open(const QString& name)
     return file;
 }
 
-bool TSequentialFile::ReadInOrderOnly(const QString& name)
-{
-#ifdef _WIN32
-    (void)name;
-    return false; // opening a pipe there does not let its writer go on alone
-#else
-    const std::optional<QByteArray> native = NativeName(name);
-    struct stat st {};
-    return native && ::stat(native->constData(), &st) == 0 &&
-           (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode));
-#endif
-}
-
 std::int64_t TSequentialFile::Read(std::uint8_t* buffer, std::int64_t count)
 {
     std::int64_t done = 0;

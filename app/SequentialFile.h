@@ -22,11 +22,6 @@ class TSequentialFile
 {
 public:
     static std::unique_ptr<TSequentialFile> Open(const QString& name);
-    // Whether the name is a FIFO, a character device or a socket, found without opening
-    // it: a file to open with Open alone. A look that opens a FIFO (as the file stream's
-    // does, without waiting) lets its writer start writing, and the writer ends as soon as
-    // that look closes it again, before the real reader is there.
-    static bool ReadInOrderOnly(const QString& name);
 
     std::int64_t Read(std::uint8_t* buffer, std::int64_t count);
 

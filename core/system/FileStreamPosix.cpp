@@ -87,8 +87,17 @@ void TFileStream::Open(const TFileStream* heldBy)
     if (!native) {
         RaiseOpenError(); // no bytes give this name, so no file has it
     }
-    // O_NONBLOCK so that opening a FIFO without a writer returns at once; it is refused
-    // below and cleared for regular files.
+    // What can only be read in order is refused by its name's state, without opening it:
+    // an open, even one that does not wait, lets a FIFO's writer start, and the writer ends
+    // as soon as that open is closed again, before whoever reads the FIFO in order is there;
+    // opening a device may act on it.
+    struct stat named {};
+    if (::stat(native->constData(), &named) == 0 &&
+        (S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode) || S_ISSOCK(named.st_mode))) {
+        RaiseOpenError();
+    }
+    // O_NONBLOCK so that opening a FIFO without a writer returns at once (one put in the
+    // name's place since): it is refused below, and the flag cleared for regular files.
     const int fd = ::open(native->constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         RaiseOpenError();
