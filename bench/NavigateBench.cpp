@@ -110,8 +110,8 @@ void BM_CompareSpread1GiB(benchmark::State& state)
         state.SetIterationTime(Big().Compare);
     }
     state.counters["index_share_pct"] = 100.0 * Big().Record / Big().Compare;
-    state.counters["index_bytes"] = static_cast<double>(Form1->DiffIndex.MemoryUsage());
-    state.counters["differing_lines"] = static_cast<double>(Form1->DiffIndex.LineCount());
+    state.counters["index_bytes"] = static_cast<double>(Form1->Comparison.Lines().MemoryUsage());
+    state.counters["differing_lines"] = static_cast<double>(Form1->Comparison.Lines().LineCount());
 }
 
 // A key as the window system hands it to the focused pane.
@@ -206,8 +206,8 @@ void BM_Index300MiBThreeDifferences(benchmark::State& state)
         state.ResumeTiming();
         CompareSeconds();
     }
-    state.counters["index_bytes"] = static_cast<double>(Form1->DiffIndex.MemoryUsage());
-    state.counters["differing_lines"] = static_cast<double>(Form1->DiffIndex.LineCount());
+    state.counters["index_bytes"] = static_cast<double>(Form1->Comparison.Lines().MemoryUsage());
+    state.counters["differing_lines"] = static_cast<double>(Form1->Comparison.Lines().LineCount());
 }
 
 } // namespace

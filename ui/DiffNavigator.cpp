@@ -10,7 +10,7 @@
 #include "RichEdit.h"
 #include "TextViewAccessible.h"
 #include "ViewEvents.h"
-#include "DiffIndex.h"
+#include "Comparison.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -45,7 +45,7 @@ std::int64_t FirstRed(const TPaneStore& store, std::int64_t row)
 TDiffNavigator::TDiffNavigator(const TComparedPanes& panes, std::function<void()> showList)
     : FPanes(panes), FShowList(std::move(showList))
 {
-    FSeenRevision = panes.Index->Revision();
+    FSeenRevision = panes.Comparison->Version();
     FMarkBar = new TMarkScrollBar();
     FMarkBar->OnMarks = [this](std::vector<bool>& marked) { FillMarks(marked); };
     panes.Right->setVerticalScrollBar(FMarkBar);
@@ -87,7 +87,7 @@ TDiffNavigator::~TDiffNavigator()
 
 std::vector<TCommand> TDiffNavigator::Commands(const TTextView* view)
 {
-    const bool any = !FPanes.Index->Empty();
+    const bool any = !FPanes.Comparison->Lines().Empty();
     const bool dump = FPanes.Left->Store().Count() > 0 || FPanes.Right->Store().Count() > 0;
     std::vector<TCommand> commands{
         {QStringLiteral("次の相違へ(&N)"),
@@ -142,10 +142,10 @@ bool TDiffNavigator::Key(const QKeyEvent& key, const TTextView* view)
 
 std::int64_t TDiffNavigator::StartLine(bool forward)
 {
-    if (FPanes.Index->Revision() != FSeenRevision) {
+    if (FPanes.Comparison->Version() != FSeenRevision) {
         // The caret stands where the comparison last coloured; the first difference of
         // a new comparison is the one the user is after.
-        FSeenRevision = FPanes.Index->Revision();
+        FSeenRevision = FPanes.Comparison->Version();
         return forward ? -1 : std::numeric_limits<std::int64_t>::max();
     }
     return FPanes.Right->CaretPos().Row;
@@ -163,7 +163,7 @@ void TDiffNavigator::PreviousDifference()
 
 void TDiffNavigator::Step(bool forward)
 {
-    const TDiffIndex& index = *FPanes.Index;
+    const TDiffIndex& index = FPanes.Comparison->Lines();
     if (index.Empty()) {
         Notice(kNoDifference);
         Announce(kNoDifference);
@@ -196,7 +196,7 @@ void TDiffNavigator::GoToDifferingLine(std::int64_t line)
 void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 {
     FLastNotice.clear();
-    FSeenRevision = FPanes.Index->Revision();
+    FSeenRevision = FPanes.Comparison->Version();
     FShift = 0;
     FFollowing = true; // each pane is placed on its own; neither follows the other now
     for (TRichEdit* pane : {FPanes.Right, FPanes.Left}) {
@@ -213,7 +213,7 @@ void TDiffNavigator::GoToLine(std::int64_t line, std::int64_t column)
 void TDiffNavigator::GoToAddresses(std::int64_t leftAddress, std::int64_t rightAddress)
 {
     FLastNotice.clear();
-    FSeenRevision = FPanes.Index->Revision();
+    FSeenRevision = FPanes.Comparison->Version();
     std::int64_t rows[2] = {0, 0};
     int i = 0;
     for (const auto& [pane, address] :
@@ -227,7 +227,7 @@ void TDiffNavigator::GoToAddresses(std::int64_t leftAddress, std::int64_t rightA
         rows[i++] = row;
     }
     FShift = rows[1] - rows[0];
-    FShiftRevision = FPanes.Index->Revision();
+    FShiftRevision = FPanes.Comparison->Version();
     // The right pane is placed from the left one, as following it would place it, so
     // that both carets are in view whichever pane's end holds it back.
     FFollowing = true;
@@ -306,7 +306,7 @@ void TDiffNavigator::Follow(const TRichEdit* source)
     if (!FSync || FFollowing) {
         return;
     }
-    if (FShift != 0 && FPanes.Index->Revision() != FShiftRevision) {
+    if (FShift != 0 && FPanes.Comparison->Version() != FShiftRevision) {
         FShift = 0; // a new comparison (or load) lines the panes up as the comparison does
     }
     FFollowing = true;
@@ -366,13 +366,13 @@ void TDiffNavigator::Notice(const QString& text)
 std::uint64_t TDiffNavigator::MarksRevision() const
 {
     // The marks depend on the index and on how many rows the track stands for.
-    return FPanes.Index->Revision() * 1000003u +
+    return FPanes.Comparison->Version() * 1000003u +
            static_cast<std::uint64_t>(FPanes.Right->Store().RowCount());
 }
 
 void TDiffNavigator::FillMarks(std::vector<bool>& marked) const
 {
-    const TDiffIndex& index = *FPanes.Index;
+    const TDiffIndex& index = FPanes.Comparison->Lines();
     const std::int64_t rows = FPanes.Right->Store().RowCount();
     const auto pixels = static_cast<std::int64_t>(marked.size());
     if (index.Empty() || pixels == 0) {

@@ -312,7 +312,7 @@ void TForm1::N6Click()
     if (FFind != nullptr) {
         FFind->FilesChanged();
     }
-    DiffIndex.Clear();
+    Comparison.Reset();
     RichEdit1->Clear();
     RichEdit2->Clear();
     RichEdit1->setAccessibleDescription(QString());

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "ComparedPanes.h"
-#include "DiffIndex.h"
+#include "Comparison.h"
 #include "Form.h"
 #include "LoadComparison.h"
 #include "LogStore.h"
@@ -122,9 +122,9 @@ private:
 
     // --- Finding the differences ---
 public:
-    // The lines of the right pane that the last comparison found different. A new
-    // comparison starts it afresh; the reset and every load clear it.
-    TDiffIndex DiffIndex;
+    // What the last comparison found: the lines that differ, how it ended, its verdict.
+    // A new comparison begins it afresh; the reset and every load reset it.
+    TComparison Comparison;
     // What the last load found by comparing its file with the other pane's as it read
     // it: the comparison after it takes the blocks known to agree without reading them.
     TLoadComparison LoadComparison;
@@ -132,7 +132,7 @@ public:
     TDiffNavigator* Navigator() const { return FNavigator.get(); }
 
     // The panes, the log and the index, as the navigator and the list take them.
-    TComparedPanes Panes() const { return {RichEdit1, RichEdit2, Logmemo, &DiffIndex}; }
+    TComparedPanes Panes() const { return {RichEdit1, RichEdit2, Logmemo, &Comparison}; }
     // Opens the list of differences (Ctrl+L), made on first use.
     void ShowDiffList();
     // The list's window, or nullptr before it was first opened.

@@ -141,7 +141,6 @@ void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
 
 void TForm1::N4Click(QObject* /*sender*/)
 {
-    DiffIndex.Clear();
     // The right pane is coloured afresh: an undo must not bring back the old colours.
     RichEdit2->ClearHistory();
     // No verdict stands until this comparison ends: a stopped one must not leave the last
@@ -149,7 +148,7 @@ void TForm1::N4Click(QObject* /*sender*/)
     ClearVerdict();
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
-    TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), DiffIndex);
+    TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), Comparison);
     // What a load found of the two files holds only while both are as loaded: a file
     // written since, or one whose file system cannot say so now, is read again, block by
     // block, and checked against its sums.
@@ -173,9 +172,21 @@ void TForm1::N4Click(QObject* /*sender*/)
     TProgressBar& bar = PrepareCompareDialog(RichEdit1->Store().Count());
     TGrowthCharge growth([this] {
         return Logmemo->Store().MemoryUsage() + RichEdit2->Store().MemoryUsage() +
-               DiffIndex.MemoryUsage();
+               Comparison.MemoryUsage();
     });
 
+    // Whichever way the comparison leaves without its verdict (the stop, an error), it
+    // is not left running.
+    struct TEndsSomehow
+    {
+        TComparison& Into;
+        ~TEndsSomehow()
+        {
+            if (Into.State() == TComparison::TState::Running) {
+                Into.Stop();
+            }
+        }
+    } endsSomehow{Comparison};
     bool finished = false;
     {
         TBusyScope busy(Form3, this);
@@ -185,7 +196,7 @@ void TForm1::N4Click(QObject* /*sender*/)
                 const TPatientReads patient(*RichEdit1, *RichEdit2);
                 CompareStep(compare);
             }
-            FilesMatch = compare.Match();
+            FilesMatch = compare.Match(); // the unit's flag, as the comparison goes
             growth.Charge();
             if (Form3->Showing()) {
                 bar.SetPosition(compare.Position()); // a stopped step is not counted
@@ -197,5 +208,5 @@ void TForm1::N4Click(QObject* /*sender*/)
         return; // a stopped comparison ends without an entry or a verdict
     }
     LogMake(TLogKind::CompareEnd);
-    StatusBar1->SetPanelText(0, FilesMatch ? kVerdictMatch : kVerdictDiffer);
+    StatusBar1->SetPanelText(0, Comparison.Match() ? kVerdictMatch : kVerdictDiffer);
 }

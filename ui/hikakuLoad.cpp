@@ -132,7 +132,7 @@ void TForm1::FileOpen(const QString& fileName, int side)
         FFind->FilesChanged();
     }
     pane->Clear();
-    DiffIndex.Clear();
+    Comparison.Reset();
     LoadComparison.Clear();
     // The pane no longer shows what the last verdict was about.
     ClearVerdict();

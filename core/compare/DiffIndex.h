@@ -37,6 +37,17 @@ public:
     std::int64_t Previous(std::int64_t line) const;
     // Whether a differing line lies in [from, from + count).
     bool Any(std::int64_t from, std::int64_t count) const;
+    // Calls `each(first, count)` for every run of differing lines, in order (two runs may
+    // touch: a run is at most 2^32 - 1 lines).
+    template <class F>
+    void ForEachRun(F&& each) const
+    {
+        for (const std::vector<TRun>& block : FBlocks) {
+            for (const TRun& run : block) {
+                each(run.First, static_cast<std::int64_t>(run.Count));
+            }
+        }
+    }
 
     // Grows by one on every change, so that a painter can tell whether to look again.
     std::uint64_t Revision() const { return FRevision; }

@@ -1,6 +1,6 @@
 #include "DumpComparer.h"
 
-#include "DiffIndex.h"
+#include "Comparison.h"
 #include "DumpFormat.h"
 #include "FileBytes.h"
 #include "LoadComparison.h"
@@ -56,11 +56,51 @@ struct TLinePair
         return mask;
     }
 };
+// A pane as a side of the comparison: its file's name, and the bytes it compares where
+// every line is the file's own (or the bytes the pane holds) as loaded; -1 where the user
+// typed in it, since its lines are then text, not bytes.
+TComparedSide SideOf(const TPaneStore& pane)
+{
+    TComparedSide side;
+    const std::int64_t n = pane.Count();
+    std::uint8_t tail[kDumpBytesPerLine];
+    const auto lastBytes = [&]() -> std::int64_t {
+        if (pane.DumpBytes(n - 1) != nullptr) {
+            return kDumpBytesPerLine;
+        }
+        return pane.ShortDumpBytes(n - 1, tail);
+    };
+    if (n == 0) {
+        side.Size = 0;
+    } else if (const std::shared_ptr<TFileBytes>& file = pane.File()) {
+        side.Name = file->FileName();
+        // Asked of the pane's pieces, without reading the file.
+        if (pane.FileLineRun(0, n) == n ||
+            (pane.FileLineRun(0, n - 1) == n - 1 && pane.ShortDumpBytes(n - 1, tail) >= 0)) {
+            side.Size = file->Size();
+        }
+    } else {
+        std::int64_t i = 0;
+        while (i < n - 1) {
+            std::int64_t lines = 0;
+            if (pane.DumpBytes(i, lines) == nullptr) {
+                break;
+            }
+            i += std::min(lines, n - 1 - i);
+        }
+        if (const std::int64_t last = i == n - 1 ? lastBytes() : -1; last >= 0) {
+            side.Size = (n - 1) * kDumpBytesPerLine + last;
+        }
+    }
+    return side;
+}
 } // namespace
 
-TDumpComparer::TDumpComparer(const TPaneStore& left, TPaneStore& right, TDiffIndex& index)
-    : FLeft(left), FRight(right), FIndex(index)
-{}
+TDumpComparer::TDumpComparer(const TPaneStore& left, TPaneStore& right, TComparison& into)
+    : FLeft(left), FRight(right), FInto(into)
+{
+    FInto.Begin(SideOf(left), SideOf(right));
+}
 
 bool TDumpComparer::Done() const
 {
@@ -96,10 +136,13 @@ std::int64_t TDumpComparer::Run(std::int64_t most)
             done = 1;
         }
         FLine += done;
+        FInto.Compared(FLine);
     }
     if (Done() && !FEnded) {
         FEnded = true;
-        FIndex.RecordRange(FLeft.Count(), FRight.Count() - FLeft.Count());
+        FInto.Differ(FLeft.Count(), FRight.Count() - FLeft.Count());
+        FInto.Compared(FLine);
+        FInto.End(Match());
     }
     return done;
 }
@@ -136,7 +179,7 @@ void TDumpComparer::CompareLine(std::int64_t i)
     if (Log) {
         Log(TLogKind::LineDiffer, i, 1);
     }
-    FIndex.Record(i);
+    FInto.Differ(i, 1);
     FMatch = false;
     ColourCells(i, pair.CellColours());
 }
@@ -174,7 +217,7 @@ std::int64_t TDumpComparer::UnreadableLines(std::int64_t i)
     if (Log) {
         Log(TLogKind::LineDiffer, i, count);
     }
-    FIndex.RecordRange(i, count);
+    FInto.Differ(i, count);
     FMatch = false;
     for (std::int64_t k = 0; k < count; ++k) {
         ColourCells(i + k, TCellMask::Whole(clRed));

@@ -15,9 +15,10 @@
 //
 // The left pane's line count is read anew before every line. The last line of the left
 // pane always goes the line-by-line way (it may be short). Once the last line is done, the
-// right pane's lines past the left's count go into the difference index too (uncoloured
-// and unlogged: they were not compared, but the panes differ there). No GUI: log entries
-// go to Log.
+// right pane's lines past the left's count are recorded as differing too (uncoloured
+// and unlogged: they were not compared, but the panes differ there). What it finds goes
+// into a TComparison, which it begins when it is made and ends with the verdict once the
+// last line is done. No GUI: log entries go to Log.
 #pragma once
 
 #include "DumpFormat.h"
@@ -26,14 +27,15 @@
 #include <cstdint>
 #include <functional>
 
-class TDiffIndex;
+class TComparison;
 class TLoadComparison;
 class TPaneStore;
 
 class TDumpComparer
 {
 public:
-    TDumpComparer(const TPaneStore& left, TPaneStore& right, TDiffIndex& index);
+    // Begins `into` anew with the two panes as its sides.
+    TDumpComparer(const TPaneStore& left, TPaneStore& right, TComparison& into);
 
     // Entries of `count` lines from `line` on, all of one kind.
     std::function<void(TLogKind kind, std::int64_t line, std::int64_t count)> Log;
@@ -72,7 +74,7 @@ private:
 
     const TPaneStore& FLeft;
     TPaneStore& FRight;
-    TDiffIndex& FIndex;
+    TComparison& FInto;
     const TLoadComparison* FKnown = nullptr;
     std::int64_t FLine = 0;
     bool FMatch = true;

@@ -3,7 +3,7 @@
 // colouring every cell by its character position gives.
 #include "DumpComparer.h"
 #include "BufStream.h"
-#include "DiffIndex.h"
+#include "Comparison.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
 #include "FileBytes.h"
@@ -29,6 +29,7 @@ struct TOutcome
     std::vector<TEntry> Log; // one entry a line
     std::vector<std::vector<TColourSpan>> Colours;
     std::vector<std::int64_t> Differing;
+    std::vector<TDiffRun> Runs; // in bytes of each file, when both are all bytes
     bool Match = true;
     std::int64_t SelStart = 0;
     std::int64_t SelLength = 0;
@@ -84,11 +85,34 @@ TOutcome Literal(const TPaneStore& left, TPaneStore& right)
     return out;
 }
 
-TOutcome Fast(const TPaneStore& left, TPaneStore& right, std::int64_t most)
+// The differing runs in bytes straight from the files' bytes: line i differs where the 16
+// bytes from 16*i on differ in content or in length (the longer file's extra lines too),
+// and a run of such lines covers what each file holds of them.
+std::vector<TDiffRun> PlainRuns(const QByteArray& l, const QByteArray& r)
+{
+    const auto line = [](const QByteArray& b, qsizetype i) { return b.mid(16 * i, 16); };
+    const qsizetype lines = (std::max(l.size(), r.size()) + 15) / 16;
+    std::vector<TDiffRun> runs;
+    for (qsizetype i = 0; i < lines;) {
+        if (line(l, i) == line(r, i)) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i + 1;
+        while (e < lines && line(l, e) != line(r, e)) {
+            ++e;
+        }
+        const auto at = [](qsizetype k, const QByteArray& b) { return std::min<std::int64_t>(16 * k, b.size()); };
+        runs.push_back({at(i, l), at(e, l) - at(i, l), at(i, r), at(e, r) - at(i, r)});
+        i = e;
+    }
+    return runs;
+}
+
+TOutcome Fast(const TPaneStore& left, TPaneStore& right, std::int64_t most, TComparison& found)
 {
     TOutcome out;
-    TDiffIndex index;
-    TDumpComparer compare(left, right, index);
+    TDumpComparer compare(left, right, found);
     compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
         for (std::int64_t k = 0; k < count; ++k) {
             out.Log.emplace_back(kind, line + k);
@@ -98,11 +122,16 @@ TOutcome Fast(const TPaneStore& left, TPaneStore& right, std::int64_t most)
         compare.Run(most);
     }
     out.Match = compare.Match();
+    EXPECT_EQ(found.State(), TComparison::TState::Ended);
+    EXPECT_EQ(found.Match(), out.Match);
+    EXPECT_EQ(found.ComparedLines(), left.Count());
     out.SelStart = compare.SelStart();
     out.SelLength = compare.SelLength();
+    const TDiffIndex& index = found.Lines();
     for (std::int64_t i = index.Next(-1); i >= 0; i = index.Next(i)) {
         out.Differing.push_back(i);
     }
+    found.DifferingRuns([&](const TDiffRun& run) { out.Runs.push_back(run); });
     Finish(out, right);
     return out;
 }
@@ -169,8 +198,19 @@ TEST_P(ComparerAgainstLiteral, SameEntriesColoursIndexVerdictAndSelection)
                 right.Replace({c.EditRow, c.EditFrom}, {c.EditRow, c.EditTo}, text);
                 literalRight.Replace({c.EditRow, c.EditFrom}, {c.EditRow, c.EditTo}, text);
             }
-            const TOutcome fast = Fast(left, right, most);
+            TComparison found;
+            found.Reset(); // what a load does: the comparison must still begin anew
+            const std::uint64_t before = found.Revision();
+            const TOutcome fast = Fast(left, right, most, found);
+            EXPECT_GT(found.Revision(), before);
             const TOutcome literal = Literal(left, literalRight);
+            if (c.EditRow < 0) {
+                EXPECT_EQ(found.Left().Size, c.LeftSize);
+                EXPECT_EQ(fast.Runs, PlainRuns(leftBytes, rightBytes));
+            } else {
+                EXPECT_EQ(found.Right().Size, -1) << "typed lines are text, not bytes";
+                EXPECT_TRUE(fast.Runs.empty());
+            }
             EXPECT_EQ(fast.Log, literal.Log);
             EXPECT_EQ(fast.Differing, literal.Differing);
             EXPECT_EQ(fast.Match, literal.Match);
@@ -228,8 +268,8 @@ TEST(UnreadableLines, NeverAgreeAndAreSaidWithTheirSides)
                 ASSERT_EQ(f.write("\x7f", 1), 1);
             }
         }
-        TDiffIndex index;
-        TDumpComparer compare(left, right, index);
+        TComparison found;
+        TDumpComparer compare(left, right, found);
         std::vector<std::pair<std::int64_t, std::int64_t>> differ;
         compare.Log = [&](TLogKind kind, std::int64_t line, std::int64_t count) {
             if (kind == TLogKind::LineDiffer) {
@@ -248,7 +288,7 @@ TEST(UnreadableLines, NeverAgreeAndAreSaidWithTheirSides)
             {kBlockLines, kBlockLines, row.Sides}};
         EXPECT_EQ(said, expected);
         EXPECT_EQ(differ, (std::vector<std::pair<std::int64_t, std::int64_t>>{{kBlockLines, kBlockLines}}));
-        EXPECT_EQ(index.Next(-1), kBlockLines);
+        EXPECT_EQ(found.Lines().Next(-1), kBlockLines);
         for (const std::int64_t line : {kBlockLines, 2 * kBlockLines - 1}) {
             EXPECT_EQ(right.FirstColumnIn(line, clBlue), -1) << "line " << line;
             EXPECT_EQ(right.FirstColumnIn(line, clRed), 0) << "line " << line;

@@ -116,14 +116,14 @@ TEST_F(Navigate, EqualFilesSayThereIsNoDifferenceAndStayPut)
 TEST_F(Navigate, TheIndexBelongsToTheLastComparisonAndOutlivesEdits)
 {
     LoadPair({5 * 16, 300 * 16});
-    EXPECT_EQ(Form1->DiffIndex.LineCount(), 2);
+    EXPECT_EQ(Form1->Comparison.Lines().LineCount(), 2);
     // Typing into either pane leaves the index as the comparison left it.
     Form1->RichEdit2->SetSelection({0, 0}, {0, 0});
     Form1->RichEdit2->InsertText(QStringLiteral("typed\r\nmore"));
     Form1->RichEdit1->SetSelection({7, 0}, {9, 0});
     Form1->RichEdit1->InsertText(QString());
-    EXPECT_EQ(Form1->DiffIndex.LineCount(), 2);
-    EXPECT_EQ(Form1->DiffIndex.Next(5), 300);
+    EXPECT_EQ(Form1->Comparison.Lines().LineCount(), 2);
+    EXPECT_EQ(Form1->Comparison.Lines().Next(5), 300);
 
     // A load clears it, even one stopped before a comparison could follow.
     Application->SetOnPump([] {
@@ -133,7 +133,7 @@ TEST_F(Navigate, TheIndexBelongsToTheLastComparisonAndOutlivesEdits)
     });
     Load(1, PatternBytes(16 * kLines, 3));
     Application->SetOnPump(nullptr);
-    EXPECT_TRUE(Form1->DiffIndex.Empty()) << "a stopped reload";
+    EXPECT_TRUE(Form1->Comparison.Lines().Empty()) << "a stopped reload";
 
     // A comparison fills it anew.
     Form1->N6Click();
@@ -142,11 +142,11 @@ TEST_F(Navigate, TheIndexBelongsToTheLastComparisonAndOutlivesEdits)
     other[17] = 0;
     other[18] = 0;
     Load(2, other);
-    EXPECT_EQ(Form1->DiffIndex.LineCount(), 1);
-    EXPECT_TRUE(Form1->DiffIndex.Contains(1));
+    EXPECT_EQ(Form1->Comparison.Lines().LineCount(), 1);
+    EXPECT_TRUE(Form1->Comparison.Lines().Contains(1));
 
     Form1->N6Click();
-    EXPECT_TRUE(Form1->DiffIndex.Empty()) << "the reset";
+    EXPECT_TRUE(Form1->Comparison.Lines().Empty()) << "the reset";
     QTest::keyClick(Form1->RichEdit1, Qt::Key_F6);
     EXPECT_EQ(Nav().LastNotice(), QStringLiteral("相違はありません"));
 }

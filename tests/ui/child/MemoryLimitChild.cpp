@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     Say(QStringLiteral("big lines=%1 %2 differing=%3 %4")
             .arg(Form1->RichEdit1->Store().Count())
             .arg(Form1->RichEdit2->Store().Count())
-            .arg(Form1->DiffIndex.LineCount())
+            .arg(Form1->Comparison.Lines().LineCount())
             .arg(Form1->StatusBar1->PanelText(0)));
     // An edit far into the right pane, as a user would make one.
     TPaneStore& right = Form1->RichEdit2->Store();
