@@ -1,6 +1,6 @@
 #include "Report.h"
 
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "Aligner.h"
 #include "ConsoleOutput.h"
 #include "DiffListText.h"
@@ -207,13 +207,13 @@ private:
 // whole.
 struct TAlignSide
 {
-    std::unique_ptr<TFileAlignInput> File;
+    std::unique_ptr<TFileByteSource> File;
     std::vector<std::uint8_t> Bytes;
-    std::unique_ptr<TMemoryAlignInput> Memory;
+    std::unique_ptr<TMemoryByteSource> Memory;
 
-    const TAlignInput& Input() const
+    const TByteSource& Input() const
     {
-        return File ? static_cast<const TAlignInput&>(*File) : *Memory;
+        return File ? static_cast<const TByteSource&>(*File) : *Memory;
     }
 };
 
@@ -264,14 +264,14 @@ void OpenSide(TAlignSide& side, const QString& name, const TAlignSide* other,
         const TFileStream* heldBy = other != nullptr && other->File && SameFile(name, otherName)
                                         ? &other->File->Stream()
                                         : nullptr;
-        side.File = std::make_unique<TFileAlignInput>(name, heldBy);
+        side.File = std::make_unique<TFileByteSource>(name, heldBy);
         return;
     } catch (const EFOpenError&) {
         if (!ReadWhole(name, side.Bytes)) {
             throw;
         }
     }
-    side.Memory = std::make_unique<TMemoryAlignInput>(side.Bytes);
+    side.Memory = std::make_unique<TMemoryByteSource>(side.Bytes);
 }
 
 QString HunkRow(const THunk& h)
@@ -288,7 +288,7 @@ QString HunkRow(const THunk& h)
 constexpr std::int64_t kHeldHunks = std::int64_t{1} << 18;
 
 // The list of the two opened sides in the form asked for, and the exit status.
-int AlignReport(const TAlignInput& left, const TAlignInput& right, TReportForm form,
+int AlignReport(const TByteSource& left, const TByteSource& right, TReportForm form,
                 TConsoleOutput& out, TConsoleOutput& err)
 {
     const std::atomic<bool> never{false};

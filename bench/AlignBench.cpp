@@ -32,7 +32,7 @@
 // identical pair, each hunk at its place; the zero files with 100 changed or inserted
 // bytes exactly 100 one-byte hunks within twice cmp on the identical pair; memory within
 // 64 MiB plus 32 bytes an anchor.
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "Aligner.h"
 
 #include <QDir>
@@ -315,7 +315,7 @@ void MakeMoved1G(TFixture& f)
 // Whether the stretches between the hunks agree, so that the hunks rebuild the right
 // file from the left one. Read through the inputs the run used: a file is opened shared
 // with nobody, so a second input on the same file would be refused.
-bool Rebuilds(const TAlignInput& left, const TAlignInput& right, const std::vector<THunk>& hunks)
+bool Rebuilds(const TByteSource& left, const TByteSource& right, const std::vector<THunk>& hunks)
 {
     TBytes a(static_cast<std::size_t>(kBlock));
     TBytes b(static_cast<std::size_t>(kBlock));
@@ -373,7 +373,7 @@ int Runs()
 
 // From setting the stop flag, `after` into a run, to the run's return; -1 when the run
 // ended first.
-double StopMs(const TAlignInput& left, const TAlignInput& right, Clock::duration after)
+double StopMs(const TByteSource& left, const TByteSource& right, Clock::duration after)
 {
     std::atomic<bool> stop{false};
     Clock::time_point setAt;
@@ -413,8 +413,8 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
     const double xdeltaMs = CommandMs("xdelta3 -e -f -s " + Quoted(f.Left) + " " + Quoted(f.Right) +
                                           " /dev/null 2>/dev/null",
                                       runs, 1);
-    const TFileAlignInput left(f.Left);
-    const TFileAlignInput right(f.Right);
+    const TFileByteSource left(f.Left);
+    const TFileByteSource right(f.Right);
     const std::atomic<bool> stop{false};
     std::vector<THunk> hunks;
     TAlignStats stats;

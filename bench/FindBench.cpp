@@ -7,7 +7,7 @@
 //   bench_find [size in MiB, default 4096] [runs, default 5]
 //
 // Goal: at most 1.2 times `LC_ALL=C grep -c -F -a` for the same pattern, warm cache.
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "BenchStats.h"
 #include "ByteFind.h"
 
@@ -30,7 +30,7 @@ const QByteArray kAbsent = QByteArray::fromHex("0BADF00D");
 
 int Child(const QString& file, const QByteArray& pattern)
 {
-    TFileAlignInput input(file);
+    TFileByteSource input(file);
     const std::vector<std::uint8_t> bytes(pattern.begin(), pattern.end());
     const std::atomic<bool> stop{false};
     const TFindHit hit = FindBytes(input, bytes, 0, true, stop);

@@ -98,8 +98,8 @@ void Run(const std::uint8_t* data, std::size_t size)
         right.insert(right.end(), left.begin() + at, left.end());
     }
 
-    const TMemoryAlignInput l(left);
-    const TMemoryAlignInput r(right);
+    const TMemoryByteSource l(left);
+    const TMemoryByteSource r(right);
     const std::atomic<bool> stop{false};
     TAlignStats stats;
     const auto hunks = Align(l, r, nullptr, stop, options, &stats);

@@ -53,7 +53,7 @@ std::optional<std::vector<std::uint8_t>> HexBytes(const QString& text)
 
 struct TScan
 {
-    const TAlignInput& Input;
+    const TByteSource& Input;
     const std::vector<std::uint8_t>& Pattern;
     const std::atomic<bool>& Stop;
     const TFindProgress& Progress;
@@ -169,7 +169,7 @@ std::optional<std::vector<std::uint8_t>> PatternBytes(const QString& text, TPatt
     return bytes;
 }
 
-TFindHit FindBytes(const TAlignInput& input, const std::vector<std::uint8_t>& pattern,
+TFindHit FindBytes(const TByteSource& input, const std::vector<std::uint8_t>& pattern,
                    std::int64_t from, bool forward, const std::atomic<bool>& stop,
                    const TFindProgress& progress, std::int64_t blockBytes)
 {

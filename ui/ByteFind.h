@@ -1,7 +1,7 @@
 // ByteFind: what the find looks for and where it finds it. A pattern is typed as
 // hexadecimal bytes ("4D 5A 90", blanks optional) or as text in one of the encodings a
 // file may hold it in; the search reads the bytes by blocks of 1 MiB through a reader of
-// its own (TAlignInput), keeping the last bytes of each block before the next so that a
+// its own (TByteSource), keeping the last bytes of each block before the next so that a
 // match across the edge of two blocks is found, and goes round the end (or the start)
 // once when nothing lies ahead.
 //
@@ -9,7 +9,7 @@
 // progress; a set stop flag ends it within a block.
 #pragma once
 
-#include "AlignInput.h"
+#include "ByteSource.h"
 
 #include <QString>
 #include <atomic>
@@ -46,7 +46,7 @@ using TFindProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // before `from` (backward); when there is none that way, the one nearest the other end
 // (Wrapped). Position -1 when the input holds none, or when `stop` was set (then
 // Stopped() of the flag tells). Exceptions of the reader go on to the caller.
-TFindHit FindBytes(const TAlignInput& input, const std::vector<std::uint8_t>& pattern,
+TFindHit FindBytes(const TByteSource& input, const std::vector<std::uint8_t>& pattern,
                    std::int64_t from, bool forward, const std::atomic<bool>& stop,
                    const TFindProgress& progress = nullptr,
                    std::int64_t blockBytes = kFindBlockBytes);

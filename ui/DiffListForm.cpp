@@ -1,6 +1,6 @@
 #include "DiffListForm.h"
 
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "Aligner.h"
 #include "Application.h"
 #include "Controls.h"
@@ -157,8 +157,8 @@ void TDiffListForm::Refresh()
     const TJobTexts texts{QStringLiteral("相違を探しています..."),
                           QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"),
                           QStringLiteral("一覧を作れませんでした。")};
-    std::shared_ptr<const TAlignInput> left;
-    std::shared_ptr<const TAlignInput> right;
+    std::shared_ptr<const TByteSource> left;
+    std::shared_ptr<const TByteSource> right;
     SayFailure(texts.Failed, [&] {
         FLeft = TDiffListSide::OfPane(leftPane, QStringLiteral("左"));
         FRight = TDiffListSide::OfPane(rightPane, QStringLiteral("右"));

@@ -92,8 +92,8 @@ private:
     // (checked unchanged first), the rows and their totals.
     struct TWorkInputs
     {
-        std::shared_ptr<const TAlignInput> Left;
-        std::shared_ptr<const TAlignInput> Right;
+        std::shared_ptr<const TByteSource> Left;
+        std::shared_ptr<const TByteSource> Right;
         std::shared_ptr<const std::vector<THunk>> Hunks;
         TAlignTotals Totals;
     };

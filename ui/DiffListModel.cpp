@@ -12,8 +12,8 @@ TDiffListModel::TDiffListModel(QObject* parent)
 
 TDiffListModel::~TDiffListModel() = default;
 
-void TDiffListModel::SetHunks(std::vector<THunk> hunks, std::unique_ptr<TAlignInput> left,
-                              std::unique_ptr<TAlignInput> right)
+void TDiffListModel::SetHunks(std::vector<THunk> hunks, std::unique_ptr<TByteSource> left,
+                              std::unique_ptr<TByteSource> right)
 {
     beginResetModel();
     FHunks = std::make_shared<const std::vector<THunk>>(std::move(hunks));

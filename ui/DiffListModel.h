@@ -7,7 +7,7 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "AlignInput.h"
+#include "ByteSource.h"
 
 #include <QAbstractTableModel>
 #include <memory>
@@ -21,8 +21,8 @@ public:
     ~TDiffListModel() override;
 
     // The list of a pair of files, and readers of their bytes.
-    void SetHunks(std::vector<THunk> hunks, std::unique_ptr<TAlignInput> left,
-                  std::unique_ptr<TAlignInput> right);
+    void SetHunks(std::vector<THunk> hunks, std::unique_ptr<TByteSource> left,
+                  std::unique_ptr<TByteSource> right);
     // No rows, nothing kept to read.
     void Clear();
     const std::vector<THunk>& Hunks() const { return *FHunks; }
@@ -37,6 +37,6 @@ public:
 
 private:
     std::shared_ptr<const std::vector<THunk>> FHunks; // never null
-    std::unique_ptr<TAlignInput> FLeft;
-    std::unique_ptr<TAlignInput> FRight;
+    std::unique_ptr<TByteSource> FLeft;
+    std::unique_ptr<TByteSource> FRight;
 };

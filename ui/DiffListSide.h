@@ -12,7 +12,7 @@
 // hung file. A side itself keeps nothing open.
 #pragma once
 
-#include "AlignInput.h"
+#include "ByteSource.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,10 +35,10 @@ public:
     std::int64_t Size() const { return FSize; }
     // Raises EFileChanged when the file is seen to hold other bytes than those loaded.
     void CheckUnchanged() const;
-    std::unique_ptr<TAlignInput> OpenInput() const;
+    std::unique_ptr<TByteSource> OpenInput() const;
     // For the window's thread: a read that fails (EReadError) where the pane's block is
     // unreadable or changed, or the pane has let go of the file.
-    std::unique_ptr<TAlignInput> ShownInput() const;
+    std::unique_ptr<TByteSource> ShownInput() const;
 
 private:
     std::weak_ptr<TFileBytes> FFile;

@@ -168,7 +168,7 @@ void TFindForm::Start(bool forward)
         ++from;
     }
 
-    std::vector<std::shared_ptr<const TAlignInput>> inputs;
+    std::vector<std::shared_ptr<const TByteSource>> inputs;
     std::vector<TRichEdit*> searched;
     try {
         for (TRichEdit* pane : panes) {

@@ -69,7 +69,7 @@ std::size_t CommonTail(const std::uint8_t* a, const std::uint8_t* b, std::size_t
 
 } // namespace
 
-TAlignWindow::TAlignWindow(const TAlignInput& input, std::int64_t capacity, TAlignPace& pace)
+TAlignWindow::TAlignWindow(const TByteSource& input, std::int64_t capacity, TAlignPace& pace)
     : FInput(input), FPace(pace), FSize(input.Size()),
       FCapacity(std::max<std::int64_t>(capacity, 2)),
       FBuffer(new std::uint8_t[static_cast<std::size_t>(FCapacity)])

@@ -15,7 +15,7 @@
 // CommonForward and CommonBackward, below, measure how far two windows agree.
 #pragma once
 
-#include "AlignInput.h"
+#include "ByteSource.h"
 #include "AlignPace.h"
 
 #include <cstdint>
@@ -24,7 +24,7 @@
 class TAlignWindow
 {
 public:
-    TAlignWindow(const TAlignInput& input, std::int64_t capacity, TAlignPace& pace);
+    TAlignWindow(const TByteSource& input, std::int64_t capacity, TAlignPace& pace);
 
     std::int64_t Size() const { return FSize; }
     std::int64_t Capacity() const { return FCapacity; }
@@ -36,7 +36,7 @@ private:
     void Load(std::int64_t start, std::int64_t len);
     void ReadExact(std::int64_t pos, std::uint8_t* dst, std::int64_t n);
 
-    const TAlignInput& FInput;
+    const TByteSource& FInput;
     TAlignPace& FPace;
     std::int64_t FSize;
     std::int64_t FCapacity;

@@ -71,7 +71,7 @@ using TEmit = std::function<void(const THunk&)>;
 class TAlignRun
 {
 public:
-    TAlignRun(const TAlignInput& left, const TAlignInput& right, const TAlignProgress& progress,
+    TAlignRun(const TByteSource& left, const TByteSource& right, const TAlignProgress& progress,
               const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats,
               TEmit emit)
         : FOptions(options), FStats(stats), FEmit(std::move(emit)),
@@ -581,7 +581,7 @@ void TAlignRun::EmitOffsets(const TEmit& emit)
 
 } // namespace
 
-std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInput& right,
+std::optional<std::vector<THunk>> Align(const TByteSource& left, const TByteSource& right,
                                         const TAlignProgress& progress,
                                         const std::atomic<bool>& stop, const TAlignOptions& options,
                                         TAlignStats* stats)
@@ -608,7 +608,7 @@ std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInp
     }
 }
 
-std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+std::optional<TAlignTotals> AlignInto(const TByteSource& left, const TByteSource& right,
                                       const TAlignSink& sink, const TAlignProgress& progress,
                                       const std::atomic<bool>& stop, std::int64_t keepMost,
                                       const TAlignOptions& options, TAlignStats* stats)

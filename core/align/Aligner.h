@@ -49,7 +49,7 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "AlignInput.h"
+#include "ByteSource.h"
 #include "AlignPace.h"
 
 #include <atomic>
@@ -101,7 +101,7 @@ struct TAlignStats
     std::int64_t TableBytes = 0;   // the most bytes the anchor tables held at once
 };
 
-std::optional<std::vector<THunk>> Align(const TAlignInput& left, const TAlignInput& right,
+std::optional<std::vector<THunk>> Align(const TByteSource& left, const TByteSource& right,
                                         const TAlignProgress& progress,
                                         const std::atomic<bool>& stop,
                                         const TAlignOptions& options = TAlignOptions(),
@@ -116,7 +116,7 @@ using TAlignSink = std::function<void(const THunk&)>;
 // held until then (40 bytes each); a longer list that stays the aligner's own is made a
 // second time, each hunk handed over as it comes (progress is called in the first run
 // only). The sink may throw to end the run; its exceptions pass through.
-std::optional<TAlignTotals> AlignInto(const TAlignInput& left, const TAlignInput& right,
+std::optional<TAlignTotals> AlignInto(const TByteSource& left, const TByteSource& right,
                                       const TAlignSink& sink, const TAlignProgress& progress,
                                       const std::atomic<bool>& stop, std::int64_t keepMost,
                                       const TAlignOptions& options = TAlignOptions(),

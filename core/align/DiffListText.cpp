@@ -44,8 +44,8 @@ QString WrittenTitle(int column)
                              : DiffListTitle(column);
 }
 
-QString WrittenField(const THunk& hunk, int column, const TAlignInput& left,
-                     const TAlignInput& right)
+QString WrittenField(const THunk& hunk, int column, const TByteSource& left,
+                     const TByteSource& right)
 {
     QString field = DiffListField(hunk, column, left, right);
     if (HexColumn(column) && !field.isEmpty()) {
@@ -94,7 +94,7 @@ QString DiffListTitle(int column)
     return column >= 0 && column < kDiffListColumns ? titles[column] : QString();
 }
 
-QString FirstBytesText(const TAlignInput& input, std::int64_t pos, std::int64_t len)
+QString FirstBytesText(const TByteSource& input, std::int64_t pos, std::int64_t len)
 {
     std::uint8_t bytes[kFirstBytes];
     const std::int64_t got = input.ReadAt(pos, bytes, std::min<std::int64_t>(len, kFirstBytes));
@@ -104,8 +104,8 @@ QString FirstBytesText(const TAlignInput& input, std::int64_t pos, std::int64_t 
     return DumpText(bytes, static_cast<int>(got)).trimmed();
 }
 
-QString DiffListField(const THunk& hunk, int column, const TAlignInput& left,
-                      const TAlignInput& right)
+QString DiffListField(const THunk& hunk, int column, const TByteSource& left,
+                      const TByteSource& right)
 {
     switch (static_cast<TDiffListColumn>(column)) {
     case TDiffListColumn::Kind:
@@ -165,8 +165,8 @@ void WriteAll(QIODevice& out, const char* data, std::int64_t n)
     }
 }
 
-TDiffListWriter::TDiffListWriter(QIODevice& out, TDiffListFormat form, const TAlignInput& left,
-                                 const TAlignInput& right)
+TDiffListWriter::TDiffListWriter(QIODevice& out, TDiffListFormat form, const TByteSource& left,
+                                 const TByteSource& right)
     : FOut(out), FForm(form), FLeft(left), FRight(right)
 {
     if (form == TDiffListFormat::Csv) {
@@ -211,7 +211,7 @@ void TDiffListWriter::End(const TAlignTotals& totals)
 }
 
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
-                   const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
+                   const TAlignTotals& totals, const TByteSource& left, const TByteSource& right,
                    const TAlignProgress& progress, const std::atomic<bool>& stop)
 {
     TDiffListWriter writer(out, form, left, right);

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "AlignInput.h"
+#include "ByteSource.h"
 #include "AlignPace.h"
 
 #include <QByteArray>
@@ -40,10 +40,10 @@ enum class TDiffListColumn
 // The title of a column.
 QString DiffListTitle(int column);
 // One field of a hunk's row; the bytes columns read their side.
-QString DiffListField(const THunk& hunk, int column, const TAlignInput& left,
-                      const TAlignInput& right);
+QString DiffListField(const THunk& hunk, int column, const TByteSource& left,
+                      const TByteSource& right);
 // Up to kFirstBytes bytes from pos (at most len of them) as dump cells, or "" for none.
-QString FirstBytesText(const TAlignInput& input, std::int64_t pos, std::int64_t len);
+QString FirstBytesText(const TByteSource& input, std::int64_t pos, std::int64_t len);
 
 // What the totals say: "相違はありません" for equal files, otherwise the number of hunks
 // by kind, the bytes that differ, the share of the files that agrees, and whether the
@@ -70,7 +70,7 @@ enum class TDiffListFormat
 // writing; a set stop ends it and returns false. A failed write raises EWriteError with
 // the device's reason.
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
-                   const TAlignTotals& totals, const TAlignInput& left, const TAlignInput& right,
+                   const TAlignTotals& totals, const TByteSource& left, const TByteSource& right,
                    const TAlignProgress& progress, const std::atomic<bool>& stop);
 
 // The same writing a row at a time, for a list handed over a hunk at a time (AlignInto):
@@ -79,8 +79,8 @@ bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk
 class TDiffListWriter
 {
 public:
-    TDiffListWriter(QIODevice& out, TDiffListFormat form, const TAlignInput& left,
-                    const TAlignInput& right);
+    TDiffListWriter(QIODevice& out, TDiffListFormat form, const TByteSource& left,
+                    const TByteSource& right);
     void Row(const THunk& hunk);
     void End(const TAlignTotals& totals);
 
@@ -90,8 +90,8 @@ private:
 
     QIODevice& FOut;
     TDiffListFormat FForm;
-    const TAlignInput& FLeft;
-    const TAlignInput& FRight;
+    const TByteSource& FLeft;
+    const TByteSource& FRight;
     QByteArray FBuffer;
     QStringList FFields;
 };

@@ -55,7 +55,7 @@ void AppendLine(QByteArray& out, std::int64_t offset, int width, std::uint8_t a,
 
 } // namespace
 
-bool WriteOffsetDifferences(QIODevice& out, const TAlignInput& left, const TAlignInput& right,
+bool WriteOffsetDifferences(QIODevice& out, const TByteSource& left, const TByteSource& right,
                             const TAlignProgress& progress, const std::atomic<bool>& stop)
 {
     const std::int64_t common = std::min(left.Size(), right.Size());

@@ -10,7 +10,7 @@
 // not listed.
 #pragma once
 
-#include "AlignInput.h"
+#include "ByteSource.h"
 #include "AlignPace.h"
 
 #include <atomic>
@@ -21,5 +21,5 @@ class QIODevice;
 // Writes the lines for left and right. progress is called with (bytes compared, common
 // length) between blocks; a set stop ends the writing and returns false. Read failures
 // of the inputs pass through; a failed write raises EWriteError with the device's reason.
-bool WriteOffsetDifferences(QIODevice& out, const TAlignInput& left, const TAlignInput& right,
+bool WriteOffsetDifferences(QIODevice& out, const TByteSource& left, const TByteSource& right,
                             const TAlignProgress& progress, const std::atomic<bool>& stop);

@@ -21,8 +21,8 @@ constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 std::vector<THunk> AlignBytes(const TBytes& left, const TBytes& right,
                               const TAlignOptions& options = TAlignOptions())
 {
-    const TMemoryAlignInput l(left);
-    const TMemoryAlignInput r(right);
+    const TMemoryByteSource l(left);
+    const TMemoryByteSource r(right);
     const std::atomic<bool> stop{false};
     auto hunks = Align(l, r, nullptr, stop, options);
     EXPECT_TRUE(hunks.has_value());

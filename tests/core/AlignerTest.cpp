@@ -1,6 +1,6 @@
 #include "Aligner.h"
 #include "AlignChunker.h"
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "AlignWindow.h"
 #include "Exception.h"
 #include "FileBytes.h"
@@ -75,8 +75,8 @@ std::vector<THunk> AlignBytes(const TBytes& left, const TBytes& right,
                               const TAlignOptions& options = TAlignOptions(),
                               TAlignStats* stats = nullptr)
 {
-    const TMemoryAlignInput l(left);
-    const TMemoryAlignInput r(right);
+    const TMemoryByteSource l(left);
+    const TMemoryByteSource r(right);
     const std::atomic<bool> stop{false};
     auto hunks = Align(l, r, nullptr, stop, options, stats);
     EXPECT_TRUE(hunks.has_value());
@@ -98,7 +98,7 @@ TAlignOptions AnchorOptions()
 // The chunk boundaries the aligner sees in bytes, with the parameters of AnchorOptions.
 std::vector<std::int64_t> ChunkEdges(const TBytes& bytes)
 {
-    const TMemoryAlignInput in(bytes);
+    const TMemoryByteSource in(bytes);
     const std::atomic<bool> stop{false};
     const TAlignProgress none;
     TAlignPace pace(none, stop, 1);
@@ -341,8 +341,8 @@ TEST(AlignerTest, AListHandedOverIsTheList)
     for (const TPair& p : pairs) {
         const std::vector<THunk> list = AlignBytes(p.Left, p.Right);
         ASSERT_GT(list.size(), 1u);
-        const TMemoryAlignInput l(p.Left);
-        const TMemoryAlignInput r(p.Right);
+        const TMemoryByteSource l(p.Left);
+        const TMemoryByteSource r(p.Right);
         const std::atomic<bool> stop{false};
         for (const std::int64_t keepMost : {std::int64_t{0}, std::int64_t{1}, std::ssize(list)}) {
             std::vector<THunk> handed;
@@ -474,8 +474,8 @@ TEST(AlignerTest, ProgressClimbsToTheTotal)
     const TBytes left = RandomBytes(rng, 8 << 20);
     TBytes right = left;
     right.insert(right.begin() + 100, 3, 0);
-    const TMemoryAlignInput l(left);
-    const TMemoryAlignInput r(right);
+    const TMemoryByteSource l(left);
+    const TMemoryByteSource r(right);
     const std::atomic<bool> stop{false};
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     const auto hunks = Align(
@@ -509,8 +509,8 @@ class AlignerStopTest : public testing::TestWithParam<TStopCase>
 TEST_P(AlignerStopTest, ASetFlagEndsTheRunStopped)
 {
     const TPair pair = GetParam().Make();
-    const TMemoryAlignInput l(pair.Left);
-    const TMemoryAlignInput r(pair.Right);
+    const TMemoryByteSource l(pair.Left);
+    const TMemoryByteSource r(pair.Right);
     std::atomic<bool> stop{false};
     std::atomic<bool> reported{false};
     std::thread stopper([&] {
@@ -609,8 +609,8 @@ TEST(AlignerTest, FilesAlignAsTheirBytesDo)
     const QByteArray bytes = PatternBytes(300000, 4);
     WriteFile(a, bytes);
     WriteFile(b, bytes.left(1234) + QByteArray("xyz") + bytes.mid(1234));
-    const TFileAlignInput left(a);
-    const TFileAlignInput right(b);
+    const TFileByteSource left(a);
+    const TFileByteSource right(b);
     EXPECT_EQ(left.Size(), 300000);
     std::uint8_t buf[4];
     EXPECT_EQ(left.ReadAt(299998, buf, 4), 2);
@@ -621,8 +621,8 @@ TEST(AlignerTest, FilesAlignAsTheirBytesDo)
     EXPECT_EQ((*hunks)[0].Kind, THunk::TKind::Insert);
     EXPECT_EQ((*hunks)[0].RightLen, 3);
 
-    EXPECT_THROW(TFileAlignInput(dir.filePath(QStringLiteral("missing"))), EFOpenError);
-    EXPECT_THROW(TFileAlignInput(dir.path()), EFOpenError);
+    EXPECT_THROW(TFileByteSource(dir.filePath(QStringLiteral("missing"))), EFOpenError);
+    EXPECT_THROW(TFileByteSource(dir.path()), EFOpenError);
 }
 
 // On Windows the file is held with no sharing while its pane shows it: nobody can change it.
@@ -677,7 +677,7 @@ TEST(AlignerTest, AFileReadAgainGivesTheBytesLoadedOrNone)
         // Where the first read that finds the file changed begins.
         std::int64_t failed = 0;
         try {
-            TFileAlignInput input(path, &file->Stream());
+            TFileByteSource input(path, &file->Stream());
             input.ExpectLoaded(file->Size(), file->BlockSums());
             ASSERT_EQ(input.Size(), std::ssize(loaded)) << c.Name;
             std::vector<std::uint8_t> piece(kPiece);

@@ -2,6 +2,7 @@
 // copied the file shows; a file changed after its load is noticed and never shown as if
 // it were the bytes loaded.
 #include "FileBytes.h"
+#include "FileByteSource.h"
 #include "BufStream.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -127,6 +129,36 @@ TEST_F(ChangedFile, WrittenInPlaceShowsMarksOverTheChangedBlockOnly)
     EXPECT_EQ(Unreadable(), kBlock / 16) << "one block of marks";
     EXPECT_TRUE(FStore.File()->Changed());
     EXPECT_EQ(FReports, 1) << "said once";
+}
+
+// Both sources over the pane's file give the bytes loaded up to the changed block and no
+// byte of it: the window's says where its unreadable part starts, the worker's refuses
+// the range that holds it.
+TEST_F(ChangedFile, SourcesGiveTheBytesLoadedAndNeverTheChangedBlock)
+{
+    QFile f(FPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(kBlock + 5));
+    ASSERT_EQ(f.write("\x01\x02", 2), 2);
+    f.close();
+    const TShownFileSource shown(FStore.File(), FStore.File()->Size());
+    TFileByteSource worker(FPath, &FStore.File()->Stream());
+    worker.ExpectLoaded(FStore.File()->Size(), FStore.File()->BlockSums());
+    std::vector<std::uint8_t> got(64);
+    const std::int64_t before = kBlock - 32;
+    const TByteRead read = shown.Read(before, got.data(), 64);
+    EXPECT_EQ(read.Copied, 32);
+    EXPECT_EQ(read.Unreadable, 32);
+    EXPECT_EQ(std::memcmp(got.data(), FBytes.constData() + before, 32), 0);
+    EXPECT_THROW(shown.ReadAt(before, got.data(), 64), EReadError);
+    EXPECT_EQ(worker.ReadAt(before, got.data(), 32), 32);
+    EXPECT_EQ(std::memcmp(got.data(), FBytes.constData() + before, 32), 0);
+    EXPECT_THROW(worker.ReadAt(before, got.data(), 64), EFileChanged);
+    EXPECT_EQ(worker.Read(before, got.data(), 64).Unreadable, 64);
+    EXPECT_EQ(worker.Name(), FPath);
+    EXPECT_THROW(shown.CheckUnchanged(), EFileChanged);
+    // Past the changed block the loaded bytes are given again.
+    EXPECT_EQ(shown.Read(2 * kBlock, got.data(), 64).Copied, 64);
 }
 
 TEST_F(ChangedFile, TruncatedShowsMarksPastTheNewEndAndGrownIsNoticed)

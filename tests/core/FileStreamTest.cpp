@@ -1,7 +1,7 @@
 // The stream's own rules. What it refuses, the program says in its error box: those cases
 // are the table of load failures (tests/ui/HostileFilesTest.cpp), which checks the
 // stream's message and that a refusal leaves nothing open.
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 #include "BufStream.h"
 #include "Exception.h"
 #include "TestFiles.h"
@@ -50,7 +50,7 @@ TEST(FileStream, HeldAloneUntilShared)
     EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError);
     pane.Share();
     TBufFileStream other(path, fmOpenReadExclusive, 16, &pane);
-    TFileAlignInput list(path, &pane);
+    TFileByteSource list(path, &pane);
     TBufFileStream load(path, fmOpenReadExclusive, 16);
     EXPECT_THROW(TBufFileStream(path, fmOpenReadExclusive, 16), EFOpenError);
     char buf[100];

@@ -42,8 +42,8 @@ TExports ExportsOf(const QByteArray& left, const QByteArray& right)
                                           static_cast<std::size_t>(left.size()));
     const std::span<const std::uint8_t> r(reinterpret_cast<const std::uint8_t*>(right.data()),
                                           static_cast<std::size_t>(right.size()));
-    const TMemoryAlignInput a(l);
-    const TMemoryAlignInput b(r);
+    const TMemoryByteSource a(l);
+    const TMemoryByteSource b(r);
     const std::atomic<bool> stop{false};
     TExports e;
     e.Hunks = Align(a, b, nullptr, stop).value();

@@ -104,7 +104,7 @@ TEST(FindBytes, FindsWhatStdSearchFindsAcrossBlockEdgesBothWaysAndRound)
              at += c.Block * 3) {
             std::copy(edge.begin(), edge.end(), data.begin() + at);
         }
-        const TMemoryAlignInput input(data);
+        const TMemoryByteSource input(data);
         for (int round = 0; round < 40; ++round) {
             std::vector<std::uint8_t> pattern;
             if (round % 4 == 0) {
@@ -131,7 +131,7 @@ TEST(FindBytes, AStopEndsItWithoutAMatchAndProgressCoversTheInput)
 {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(3 * kFindBlockBytes), 0);
     data.back() = 1;
-    const TMemoryAlignInput input(data);
+    const TMemoryByteSource input(data);
     std::atomic<bool> stop{false};
     std::int64_t last = 0;
     std::int64_t total = 0;
@@ -152,7 +152,7 @@ TEST(FindBytes, AStopEndsItWithoutAMatchAndProgressCoversTheInput)
     // Nothing to find: a pattern longer than the input, or empty.
     stop = false;
     EXPECT_EQ(
-        FindBytes(TMemoryAlignInput(std::span(data).first(3)), Bytes({0, 0, 0, 0}), 0, true, stop)
+        FindBytes(TMemoryByteSource(std::span(data).first(3)), Bytes({0, 0, 0, 0}), 0, true, stop)
             .Position,
         -1);
 }

@@ -1,5 +1,8 @@
-// TFileAlignInput: one file read by position for the aligner, over the program's own file
-// stream (which opens, refuses what would block, and reads by position).
+// The two sources over a file (ByteSource.h).
+//
+// TFileByteSource: one file read by position on a handle of its own, for a worker (the
+// aligner, the list, the report), over the program's own file stream (which opens,
+// refuses what would block, and reads by position).
 //
 // Contract:
 // - The constructor opens the file as the panes do (read-only, shared with nobody) or
@@ -16,17 +19,25 @@
 //   holds whole. A file written over with other bytes of the same size and its time put
 //   back is thus never read as if it were the one loaded.
 // - One thread at a time; it may be made on one thread, read on another and let go on
-//   that one. The windows hand the aligner inputs over the streams they hold.
+//   that one. The windows hand the aligner sources over the streams they hold.
+//
+// TShownFileSource: a pane's file through the pane's own checked blocks (TFileBytes::Bytes),
+// on the window's thread only: it never waits longer than a pane's paint would for a hung
+// file. Where a block is unreadable or changed, or the pane has let go of the file, ReadAt
+// raises EReadError and Read says how many bytes from there cannot be given.
 #pragma once
 
-#include "AlignInput.h"
+#include "ByteSource.h"
 #include "Exception.h"
 #include "FileStream.h"
 
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class TFileBytes;
 
 // The file no longer holds the bytes a pane loaded: "ファイル %s は読み込んだ後で変更され
 // ました", with the file's name kept apart (Exception).
@@ -40,10 +51,10 @@ private:
     QString FFileName;
 };
 
-class TFileAlignInput final : public TAlignInput
+class TFileByteSource final : public TByteSource
 {
 public:
-    explicit TFileAlignInput(const QString& fileName, const TFileStream* heldBy = nullptr);
+    explicit TFileByteSource(const QString& fileName, const TFileStream* heldBy = nullptr);
 
     // Reads only the `size` bytes a pane loaded, each block checked against `blockSums`
     // (TFileBytes::BlockSums). Raises EFileChanged when the file is shorter now.
@@ -51,6 +62,10 @@ public:
 
     std::int64_t Size() const override { return FSize; }
     std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
+    QString Name() const override { return FStream.FileName(); }
+    // Told what a load read: the file still holds as many bytes (each block read is
+    // checked against its sum anyway). For a worker: it asks the system, which may wait.
+    void CheckUnchanged() const override;
 
     // The stream it reads through: `heldBy` for another input over the same file.
     const TFileStream& Stream() const noexcept { return FStream; }
@@ -73,4 +88,22 @@ private:
     // read each block once.
     mutable TBlock FBlocks[2];
     mutable std::size_t FOlder = 0;
+};
+
+class TShownFileSource final : public TByteSource
+{
+public:
+    // The first `size` bytes of the pane's file.
+    TShownFileSource(std::weak_ptr<TFileBytes> file, std::int64_t size);
+
+    std::int64_t Size() const override { return FSize; }
+    std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
+    TByteRead Read(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
+    QString Name() const override;
+    // Asks the file's state within the panes' bound (TFileBytes::Recheck).
+    void CheckUnchanged() const override;
+
+private:
+    std::weak_ptr<TFileBytes> FFile;
+    std::int64_t FSize;
 };

@@ -1,4 +1,4 @@
-#include "AlignFileInput.h"
+#include "FileByteSource.h"
 
 #include "BlockSum.h"
 #include "FileBytes.h"
@@ -15,7 +15,7 @@ EFileChanged::EFileChanged(const QString& fileName)
       FFileName(fileName)
 {}
 
-TFileAlignInput::TFileAlignInput(const QString& fileName, const TFileStream* heldBy)
+TFileByteSource::TFileByteSource(const QString& fileName, const TFileStream* heldBy)
     : FStream(fileName, fmOpenReadExclusive, heldBy), FSize(FStream.Size())
 {
     if (heldBy == nullptr) {
@@ -29,7 +29,7 @@ TFileAlignInput::TFileAlignInput(const QString& fileName, const TFileStream* hel
     }
 }
 
-void TFileAlignInput::ExpectLoaded(std::int64_t size, std::vector<std::uint64_t> blockSums)
+void TFileByteSource::ExpectLoaded(std::int64_t size, std::vector<std::uint64_t> blockSums)
 {
     if (FSize < size) {
         throw EFileChanged(FStream.FileName());
@@ -38,7 +38,7 @@ void TFileAlignInput::ExpectLoaded(std::int64_t size, std::vector<std::uint64_t>
     FSums = std::move(blockSums);
 }
 
-std::int64_t TFileAlignInput::ReadSystem(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
+std::int64_t TFileByteSource::ReadSystem(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
 {
     // The aligner runs on a thread of its own, so it reads straight through the stream's
     // reader and may wait there; the system may give fewer bytes than asked before the end.
@@ -57,7 +57,7 @@ std::int64_t TFileAlignInput::ReadSystem(std::int64_t pos, std::uint8_t* dst, st
     return got;
 }
 
-const TFileAlignInput::TBlock& TFileAlignInput::CheckedBlock(std::int64_t index) const
+const TFileByteSource::TBlock& TFileByteSource::CheckedBlock(std::int64_t index) const
 {
     for (std::size_t i = 0; i < 2; ++i) {
         if (FBlocks[i].Index == index) {
@@ -80,7 +80,7 @@ const TFileAlignInput::TBlock& TFileAlignInput::CheckedBlock(std::int64_t index)
     return block;
 }
 
-std::int64_t TFileAlignInput::ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
+std::int64_t TFileByteSource::ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
 {
     n = std::min(n, FSize - pos);
     if (n <= 0 || pos < 0) {
@@ -100,4 +100,64 @@ std::int64_t TFileAlignInput::ReadAt(std::int64_t pos, std::uint8_t* dst, std::i
         done += take;
     }
     return done;
+}
+
+void TFileByteSource::CheckUnchanged() const
+{
+    TFileState now;
+    if (!FSums.empty() && (!FStream.State(now) || now.Size < FSize)) {
+        throw EFileChanged(FStream.FileName());
+    }
+}
+
+TShownFileSource::TShownFileSource(std::weak_ptr<TFileBytes> file, std::int64_t size)
+    : FFile(std::move(file)), FSize(size)
+{}
+
+TByteRead TShownFileSource::Read(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
+{
+    n = std::min(n, FSize - pos);
+    if (n <= 0 || pos < 0) {
+        return {};
+    }
+    const std::shared_ptr<TFileBytes> file = FFile.lock();
+    if (!file) {
+        return {0, n};
+    }
+    TByteRead read;
+    while (read.Copied < n) {
+        std::int64_t count = 0;
+        const std::uint8_t* bytes = file->Bytes(pos + read.Copied, count);
+        if (bytes == nullptr || count <= 0) {
+            read.Unreadable = std::clamp<std::int64_t>(count, 1, n - read.Copied);
+            break;
+        }
+        const std::int64_t take = std::min(count, n - read.Copied);
+        std::memcpy(dst + read.Copied, bytes, static_cast<std::size_t>(take));
+        read.Copied += take;
+    }
+    return read;
+}
+
+std::int64_t TShownFileSource::ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const
+{
+    const TByteRead read = Read(pos, dst, n);
+    if (read.Unreadable > 0) {
+        throw EReadError(QStringLiteral("ペインのファイルを読み込んだとおりに読めません"));
+    }
+    return read.Copied;
+}
+
+QString TShownFileSource::Name() const
+{
+    const std::shared_ptr<TFileBytes> file = FFile.lock();
+    return file ? file->FileName() : QString();
+}
+
+void TShownFileSource::CheckUnchanged() const
+{
+    const std::shared_ptr<TFileBytes> file = FFile.lock();
+    if (file && (file->Changed() || file->Recheck())) {
+        throw EFileChanged(file->FileName());
+    }
 }
