@@ -1,12 +1,12 @@
 #include "Report.h"
 
-#include "FileByteSource.h"
 #include "Aligner.h"
 #include "ConsoleOutput.h"
 #include "DiffListText.h"
 #include "DiffRuns.h"
 #include "DumpFormat.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "NativeName.h"
 #include "OffsetListing.h"
 #include "ReportInput.h"
@@ -291,7 +291,7 @@ constexpr std::int64_t kHeldHunks = std::int64_t{1} << 18;
 int AlignReport(const TByteSource& left, const TByteSource& right, TReportForm form,
                 TConsoleOutput& out, TConsoleOutput& err)
 {
-    const std::atomic<bool> never{false};
+    const TStop never;
     TConsoleDevice device(out);
     bool same = false;
     if (form == TReportForm::Cmp) {

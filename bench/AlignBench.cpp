@@ -32,8 +32,8 @@
 // identical pair, each hunk at its place; the zero files with 100 changed or inserted
 // bytes exactly 100 one-byte hunks within twice cmp on the identical pair; memory within
 // 64 MiB plus 32 bytes an anchor.
-#include "FileByteSource.h"
 #include "Aligner.h"
+#include "FileByteSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -375,12 +375,12 @@ int Runs()
 // ended first.
 double StopMs(const TByteSource& left, const TByteSource& right, Clock::duration after)
 {
-    std::atomic<bool> stop{false};
+    TStop stop;
     Clock::time_point setAt;
     std::thread stopper([&] {
         std::this_thread::sleep_for(after);
         setAt = Clock::now();
-        stop.store(true);
+        stop.Request();
     });
     const auto result = Align(left, right, nullptr, stop);
     const auto end = Clock::now();
@@ -415,7 +415,7 @@ void RunCase(benchmark::State& state, const std::function<void(TFixture&)>& make
                                       runs, 1);
     const TFileByteSource left(f.Left);
     const TFileByteSource right(f.Right);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     std::vector<THunk> hunks;
     TAlignStats stats;
     std::vector<double> times;

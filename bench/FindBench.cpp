@@ -7,9 +7,9 @@
 //   bench_find [size in MiB, default 4096] [runs, default 5]
 //
 // Goal: at most 1.2 times `LC_ALL=C grep -c -F -a` for the same pattern, warm cache.
-#include "FileByteSource.h"
 #include "BenchStats.h"
 #include "ByteFind.h"
+#include "FileByteSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ int Child(const QString& file, const QByteArray& pattern)
 {
     TFileByteSource input(file);
     const std::vector<std::uint8_t> bytes(pattern.begin(), pattern.end());
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     const TFindHit hit = FindBytes(input, bytes, 0, true, stop);
     std::printf("%lld\n", static_cast<long long>(hit.Position));
     return 0;

@@ -54,7 +54,7 @@ void TBackgroundJob::Stop()
         return;
     }
     const std::shared_ptr<TRun> run = std::move(FRun);
-    run->FStop.store(true);
+    run->FStop.Request();
     bool ended = false;
     {
         std::unique_lock lock(run->FMutex);

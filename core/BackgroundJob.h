@@ -23,6 +23,8 @@
 // - Not copyable. Start, Stop and End are called from one thread (the owner's).
 #pragma once
 
+#include "Stop.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -40,13 +42,13 @@ public:
     class TRun
     {
     public:
-        const std::atomic<bool>& StopFlag() const { return FStop; }
-        bool Stopped() const { return FStop.load(std::memory_order_relaxed); }
+        const TStop& StopFlag() const { return FStop; }
+        bool Stopped() const { return FStop.Requested(); }
         void Progress(std::int64_t done, std::int64_t total);
 
     private:
         friend class TBackgroundJob;
-        std::atomic<bool> FStop{false};
+        TStop FStop;
         std::atomic<bool> FFinished{false};
         std::atomic<std::int64_t> FDone{0};
         std::atomic<std::int64_t> FTotal{0};

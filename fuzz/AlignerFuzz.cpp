@@ -100,7 +100,7 @@ void Run(const std::uint8_t* data, std::size_t size)
 
     const TMemoryByteSource l(left);
     const TMemoryByteSource r(right);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     TAlignStats stats;
     const auto hunks = Align(l, r, nullptr, stop, options, &stats);
     FUZZ_CHECK(hunks.has_value());

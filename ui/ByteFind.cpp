@@ -55,13 +55,13 @@ struct TScan
 {
     const TByteSource& Input;
     const std::vector<std::uint8_t>& Pattern;
-    const std::atomic<bool>& Stop;
+    const TStop& Stop;
     const TFindProgress& Progress;
     std::int64_t Block;
     std::int64_t Done = 0;
     std::int64_t Total = 0;
 
-    bool Stopped() const { return Stop.load(std::memory_order_relaxed); }
+    bool Stopped() const { return Stop.Requested(); }
     void Read(std::vector<std::uint8_t>& into, std::int64_t pos, std::int64_t n)
     {
         const std::size_t at = into.size();
@@ -170,7 +170,7 @@ std::optional<std::vector<std::uint8_t>> PatternBytes(const QString& text, TPatt
 }
 
 TFindHit FindBytes(const TByteSource& input, const std::vector<std::uint8_t>& pattern,
-                   std::int64_t from, bool forward, const std::atomic<bool>& stop,
+                   std::int64_t from, bool forward, const TStop& stop,
                    const TFindProgress& progress, std::int64_t blockBytes)
 {
     const std::int64_t size = input.Size();

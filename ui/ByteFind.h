@@ -10,9 +10,10 @@
 #pragma once
 
 #include "ByteSource.h"
+#include "Stop.h"
 
 #include <QString>
-#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,6 @@ using TFindProgress = std::function<void(std::int64_t done, std::int64_t total)>
 // (Wrapped). Position -1 when the input holds none, or when `stop` was set (then
 // Stopped() of the flag tells). Exceptions of the reader go on to the caller.
 TFindHit FindBytes(const TByteSource& input, const std::vector<std::uint8_t>& pattern,
-                   std::int64_t from, bool forward, const std::atomic<bool>& stop,
+                   std::int64_t from, bool forward, const TStop& stop,
                    const TFindProgress& progress = nullptr,
                    std::int64_t blockBytes = kFindBlockBytes);

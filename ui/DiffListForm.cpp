@@ -1,6 +1,5 @@
 #include "DiffListForm.h"
 
-#include "FileByteSource.h"
 #include "Aligner.h"
 #include "Application.h"
 #include "Controls.h"
@@ -8,6 +7,7 @@
 #include "DiffListText.h"
 #include "DiffNavigator.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "ListView.h"
 #include "ProgressBar.h"
 #include "RichEdit.h"
@@ -31,8 +31,7 @@ const QString kNeedBoth =
 
 } // namespace
 
-TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes,
-                             TDiffNavigator& navigator)
+TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes, TDiffNavigator& navigator)
     : TForm(owner, Qt::Window), FOwner(owner), FPanes(panes), FNavigator(navigator)
 {
     SetCaption(QStringLiteral("相違の一覧"));

@@ -1,15 +1,14 @@
 #include "DiffListSide.h"
 
-#include "FileByteSource.h"
 #include "BufStream.h"
 #include "DumpFormat.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "FileBytes.h"
 #include "PaneStore.h"
 
 #include <algorithm>
 #include <cstring>
-
 
 bool TDiffListSide::Loaded(const TPaneStore& pane)
 {

@@ -1,6 +1,7 @@
 #include "DiffNavigator.h"
 
 #include "Application.h"
+#include "Comparison.h"
 #include "ContextMenu.h"
 #include "DumpAddress.h"
 #include "DumpFormat.h"
@@ -10,7 +11,6 @@
 #include "RichEdit.h"
 #include "TextViewAccessible.h"
 #include "ViewEvents.h"
-#include "Comparison.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>

@@ -1,15 +1,14 @@
 #include "hikaku.h"
 
-#include "DockLayout.h"
 #include "Application.h"
 #include "CompProgress.h"
 #include "Controls.h"
-#include "DiffListForm.h"
-#include "DiffListForm.h"
 #include "DataValuesForm.h"
+#include "DiffListForm.h"
 #include "DiffNavigator.h"
-#include "FindForm.h"
+#include "DockLayout.h"
 #include "DropFileTarget.h"
+#include "FindForm.h"
 #include "Memo.h"
 #include "Menu.h"
 #include "OpenDialog.h"
@@ -85,8 +84,12 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     BuildClientArea();
     DropFileTarget1 = new TDropFileTarget(this);
     DropFileTarget2 = new TDropFileTarget(this);
-    DropFileTarget1->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) { DropFileTarget1Drop(); };
-    DropFileTarget2->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) { DropFileTarget2Drop(); };
+    DropFileTarget1->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) {
+        DropFileTarget1Drop();
+    };
+    DropFileTarget2->OnDrop = [this](const QPoint&, Qt::KeyboardModifiers) {
+        DropFileTarget2Drop();
+    };
 
     OnClose = [this] { FormClose(); };
     OnCloseQuery = [this] { return FormCloseQuery(); };

@@ -83,7 +83,7 @@ public:
     {
         for (const std::shared_ptr<TFileBytes>& file : FFiles) {
             if (file) {
-                file->SetWaiting(WaitUnder(Form3));
+                file->SetWaiting(WaitUnder(Form3->Stop));
             }
         }
     }
@@ -191,14 +191,14 @@ void TForm1::N4Click(QObject* /*sender*/)
     {
         TBusyScope busy(Form3, this);
         const TSelectionAtEnd selection{RichEdit2, compare};
-        finished = RunInSteps(Form3, [&] {
+        finished = RunInSteps(Form3->Stop, [&] {
             {
                 const TPatientReads patient(*RichEdit1, *RichEdit2);
                 CompareStep(compare);
             }
             FilesMatch = compare.Match(); // the unit's flag, as the comparison goes
             growth.Charge();
-            if (Form3->Showing()) {
+            if (!Form3->Stop.Requested()) {
                 bar.SetPosition(compare.Position()); // a stopped step is not counted
             }
             return compare.Done();

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-TAlignPace::TAlignPace(const TAlignProgress& progress, const std::atomic<bool>& stop,
-                       std::int64_t total)
+TAlignPace::TAlignPace(const TAlignProgress& progress, const TStop& stop, std::int64_t total)
     : FProgress(progress), FStop(stop), FTotal(std::max<std::int64_t>(total, 0)),
       FLastReport(std::chrono::steady_clock::now())
 {}
@@ -16,7 +15,7 @@ void TAlignPace::SetDone(std::int64_t done)
 void TAlignPace::Poll()
 {
     FPending = 0;
-    if (FStop.load(std::memory_order_relaxed)) {
+    if (FStop.Requested()) {
         throw TAlignStopped();
     }
     const auto now = std::chrono::steady_clock::now();
@@ -26,7 +25,7 @@ void TAlignPace::Poll()
             FProgress(FDone, FTotal);
         }
         // The callback may take a while or set the flag itself: look again.
-        if (FStop.load(std::memory_order_relaxed)) {
+        if (FStop.Requested()) {
             throw TAlignStopped();
         }
     }

@@ -10,7 +10,8 @@
 // callback runs on the aligner's thread and may be empty. Not thread-safe: one per run.
 #pragma once
 
-#include <atomic>
+#include "Stop.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,7 +29,7 @@ public:
     static constexpr std::int64_t kSlice = std::int64_t{1} << 16;
     static constexpr std::chrono::milliseconds kReportEvery{2};
 
-    TAlignPace(const TAlignProgress& progress, const std::atomic<bool>& stop, std::int64_t total);
+    TAlignPace(const TAlignProgress& progress, const TStop& stop, std::int64_t total);
 
     void Work(std::int64_t ops)
     {
@@ -47,7 +48,7 @@ public:
 
 private:
     const TAlignProgress& FProgress;
-    const std::atomic<bool>& FStop;
+    const TStop& FStop;
     std::int64_t FTotal;
     std::int64_t FDone = 0;
     std::int64_t FPending = 0;

@@ -15,8 +15,8 @@
 // CommonForward and CommonBackward, below, measure how far two windows agree.
 #pragma once
 
-#include "ByteSource.h"
 #include "AlignPace.h"
+#include "ByteSource.h"
 
 #include <cstdint>
 #include <memory>

@@ -72,8 +72,7 @@ class TAlignRun
 {
 public:
     TAlignRun(const TByteSource& left, const TByteSource& right, const TAlignProgress& progress,
-              const std::atomic<bool>& stop, const TAlignOptions& options, TAlignStats& stats,
-              TEmit emit)
+              const TStop& stop, const TAlignOptions& options, TAlignStats& stats, TEmit emit)
         : FOptions(options), FStats(stats), FEmit(std::move(emit)),
           FPace(progress, stop, 2 * (left.Size() + right.Size())),
           FLeft(left, WindowFor(options, left.Size()), FPace),
@@ -582,9 +581,8 @@ void TAlignRun::EmitOffsets(const TEmit& emit)
 } // namespace
 
 std::optional<std::vector<THunk>> Align(const TByteSource& left, const TByteSource& right,
-                                        const TAlignProgress& progress,
-                                        const std::atomic<bool>& stop, const TAlignOptions& options,
-                                        TAlignStats* stats)
+                                        const TAlignProgress& progress, const TStop& stop,
+                                        const TAlignOptions& options, TAlignStats* stats)
 {
     TAlignStats local;
     TAlignStats& out = stats != nullptr ? *stats : local;
@@ -610,7 +608,7 @@ std::optional<std::vector<THunk>> Align(const TByteSource& left, const TByteSour
 
 std::optional<TAlignTotals> AlignInto(const TByteSource& left, const TByteSource& right,
                                       const TAlignSink& sink, const TAlignProgress& progress,
-                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TStop& stop, std::int64_t keepMost,
                                       const TAlignOptions& options, TAlignStats* stats)
 {
     TAlignStats local;

@@ -49,10 +49,10 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "ByteSource.h"
 #include "AlignPace.h"
+#include "ByteSource.h"
+#include "Stop.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -102,8 +102,7 @@ struct TAlignStats
 };
 
 std::optional<std::vector<THunk>> Align(const TByteSource& left, const TByteSource& right,
-                                        const TAlignProgress& progress,
-                                        const std::atomic<bool>& stop,
+                                        const TAlignProgress& progress, const TStop& stop,
                                         const TAlignOptions& options = TAlignOptions(),
                                         TAlignStats* stats = nullptr);
 
@@ -118,6 +117,6 @@ using TAlignSink = std::function<void(const THunk&)>;
 // only). The sink may throw to end the run; its exceptions pass through.
 std::optional<TAlignTotals> AlignInto(const TByteSource& left, const TByteSource& right,
                                       const TAlignSink& sink, const TAlignProgress& progress,
-                                      const std::atomic<bool>& stop, std::int64_t keepMost,
+                                      const TStop& stop, std::int64_t keepMost,
                                       const TAlignOptions& options = TAlignOptions(),
                                       TAlignStats* stats = nullptr);

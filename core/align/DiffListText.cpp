@@ -212,13 +212,13 @@ void TDiffListWriter::End(const TAlignTotals& totals)
 
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
                    const TAlignTotals& totals, const TByteSource& left, const TByteSource& right,
-                   const TAlignProgress& progress, const std::atomic<bool>& stop)
+                   const TAlignProgress& progress, const TStop& stop)
 {
     TDiffListWriter writer(out, form, left, right);
     const auto rows = static_cast<std::int64_t>(hunks.size());
     for (std::int64_t row = 0; row < rows; ++row) {
         if (row % kRowsPerReport == 0) {
-            if (stop.load(std::memory_order_relaxed)) {
+            if (stop.Requested()) {
                 return false;
             }
             if (progress) {

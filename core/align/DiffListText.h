@@ -11,13 +11,14 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "ByteSource.h"
 #include "AlignPace.h"
+#include "ByteSource.h"
+#include "Stop.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+
 #include <cstdint>
 #include <vector>
 
@@ -71,7 +72,7 @@ enum class TDiffListFormat
 // the device's reason.
 bool WriteDiffList(QIODevice& out, TDiffListFormat form, const std::vector<THunk>& hunks,
                    const TAlignTotals& totals, const TByteSource& left, const TByteSource& right,
-                   const TAlignProgress& progress, const std::atomic<bool>& stop);
+                   const TAlignProgress& progress, const TStop& stop);
 
 // The same writing a row at a time, for a list handed over a hunk at a time (AlignInto):
 // the titles on construction, each row as it comes (written out in pieces), the totals

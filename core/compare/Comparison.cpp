@@ -52,7 +52,8 @@ bool TComparison::DifferingRuns(const std::function<void(const TDiffRun&)>& each
     });
     // Only a run that reaches the last line covers each file's rest; one that agreeing
     // lines follow ends with its own lines.
-    const std::int64_t lines = (std::max(FLeft.Size, FRight.Size) + kDumpBytesPerLine - 1) / kDumpBytesPerLine;
+    const std::int64_t lines =
+        (std::max(FLeft.Size, FRight.Size) + kDumpBytesPerLine - 1) / kDumpBytesPerLine;
     if (end < lines) {
         runs.Agree(end, FLeft.Size, FRight.Size);
     }

@@ -39,8 +39,7 @@ public:
     bool Any(std::int64_t from, std::int64_t count) const;
     // Calls `each(first, count)` for every run of differing lines, in order (two runs may
     // touch: a run is at most 2^32 - 1 lines).
-    template <class F>
-    void ForEachRun(F&& each) const
+    template <class F> void ForEachRun(F&& each) const
     {
         for (const std::vector<TRun>& block : FBlocks) {
             for (const TRun& run : block) {

@@ -56,7 +56,7 @@ void AppendLine(QByteArray& out, std::int64_t offset, int width, std::uint8_t a,
 } // namespace
 
 bool WriteOffsetDifferences(QIODevice& out, const TByteSource& left, const TByteSource& right,
-                            const TAlignProgress& progress, const std::atomic<bool>& stop)
+                            const TAlignProgress& progress, const TStop& stop)
 {
     const std::int64_t common = std::min(left.Size(), right.Size());
     const int width = Digits(common);
@@ -72,7 +72,7 @@ bool WriteOffsetDifferences(QIODevice& out, const TByteSource& left, const TByte
             break; // a file that became shorter ends the common length
         }
         for (std::int64_t from = 0; from < got; from += kSliceBytes) {
-            if (stop.load(std::memory_order_relaxed)) {
+            if (stop.Requested()) {
                 return false;
             }
             const std::int64_t to = std::min(got, from + kSliceBytes);

@@ -10,10 +10,10 @@
 // not listed.
 #pragma once
 
-#include "ByteSource.h"
 #include "AlignPace.h"
+#include "ByteSource.h"
+#include "Stop.h"
 
-#include <atomic>
 #include <cstdint>
 
 class QIODevice;
@@ -22,4 +22,4 @@ class QIODevice;
 // length) between blocks; a set stop ends the writing and returns false. Read failures
 // of the inputs pass through; a failed write raises EWriteError with the device's reason.
 bool WriteOffsetDifferences(QIODevice& out, const TByteSource& left, const TByteSource& right,
-                            const TAlignProgress& progress, const std::atomic<bool>& stop);
+                            const TAlignProgress& progress, const TStop& stop);

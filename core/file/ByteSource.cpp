@@ -10,7 +10,8 @@ TByteRead TByteSource::Read(std::int64_t pos, std::uint8_t* dst, std::int64_t n)
     try {
         return {ReadAt(pos, dst, n), 0};
     } catch (const Exception&) {
-        return {0, std::clamp<std::int64_t>(Size() - std::max<std::int64_t>(pos, 0), 0, std::max<std::int64_t>(n, 0))};
+        return {0, std::clamp<std::int64_t>(Size() - std::max<std::int64_t>(pos, 0), 0,
+                                            std::max<std::int64_t>(n, 0))};
     }
 }
 

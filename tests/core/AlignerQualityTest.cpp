@@ -23,7 +23,7 @@ std::vector<THunk> AlignBytes(const TBytes& left, const TBytes& right,
 {
     const TMemoryByteSource l(left);
     const TMemoryByteSource r(right);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     auto hunks = Align(l, r, nullptr, stop, options);
     EXPECT_TRUE(hunks.has_value());
     return hunks.value_or(std::vector<THunk>());

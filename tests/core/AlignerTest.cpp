@@ -1,8 +1,8 @@
 #include "Aligner.h"
 #include "AlignChunker.h"
-#include "FileByteSource.h"
 #include "AlignWindow.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "FileBytes.h"
 #include "NamedCase.h"
 #include "PaneFill.h"
@@ -77,7 +77,7 @@ std::vector<THunk> AlignBytes(const TBytes& left, const TBytes& right,
 {
     const TMemoryByteSource l(left);
     const TMemoryByteSource r(right);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     auto hunks = Align(l, r, nullptr, stop, options, stats);
     EXPECT_TRUE(hunks.has_value());
     return hunks.value_or(std::vector<THunk>());
@@ -99,7 +99,7 @@ TAlignOptions AnchorOptions()
 std::vector<std::int64_t> ChunkEdges(const TBytes& bytes)
 {
     const TMemoryByteSource in(bytes);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     const TAlignProgress none;
     TAlignPace pace(none, stop, 1);
     TAlignWindow window(in, 256 << 10, pace);
@@ -343,7 +343,7 @@ TEST(AlignerTest, AListHandedOverIsTheList)
         ASSERT_GT(list.size(), 1u);
         const TMemoryByteSource l(p.Left);
         const TMemoryByteSource r(p.Right);
-        const std::atomic<bool> stop{false};
+        const TStop stop;
         for (const std::int64_t keepMost : {std::int64_t{0}, std::int64_t{1}, std::ssize(list)}) {
             std::vector<THunk> handed;
             const auto totals = AlignInto(
@@ -476,7 +476,7 @@ TEST(AlignerTest, ProgressClimbsToTheTotal)
     right.insert(right.begin() + 100, 3, 0);
     const TMemoryByteSource l(left);
     const TMemoryByteSource r(right);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     std::vector<std::pair<std::int64_t, std::int64_t>> calls;
     const auto hunks = Align(
         l, r, [&](std::int64_t done, std::int64_t total) { calls.emplace_back(done, total); },
@@ -511,13 +511,13 @@ TEST_P(AlignerStopTest, ASetFlagEndsTheRunStopped)
     const TPair pair = GetParam().Make();
     const TMemoryByteSource l(pair.Left);
     const TMemoryByteSource r(pair.Right);
-    std::atomic<bool> stop{false};
+    TStop stop;
     std::atomic<bool> reported{false};
     std::thread stopper([&] {
         while (!reported.load()) {
             std::this_thread::yield();
         }
-        stop.store(true);
+        stop.Request();
     });
     const auto hunks = Align(
         l, r,
@@ -526,7 +526,7 @@ TEST_P(AlignerStopTest, ASetFlagEndsTheRunStopped)
                 return; // the end: too late to stop part-way
             }
             reported.store(true);
-            while (!stop.load()) {
+            while (!stop.Requested()) {
                 std::this_thread::yield();
             }
         },
@@ -614,7 +614,7 @@ TEST(AlignerTest, FilesAlignAsTheirBytesDo)
     EXPECT_EQ(left.Size(), 300000);
     std::uint8_t buf[4];
     EXPECT_EQ(left.ReadAt(299998, buf, 4), 2);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     const auto hunks = Align(left, right, nullptr, stop);
     ASSERT_TRUE(hunks.has_value());
     ASSERT_EQ(hunks->size(), 1u);

@@ -102,7 +102,9 @@ std::vector<TDiffRun> PlainRuns(const QByteArray& l, const QByteArray& r)
         while (e < lines && line(l, e) != line(r, e)) {
             ++e;
         }
-        const auto at = [](qsizetype k, const QByteArray& b) { return std::min<std::int64_t>(16 * k, b.size()); };
+        const auto at = [](qsizetype k, const QByteArray& b) {
+            return std::min<std::int64_t>(16 * k, b.size());
+        };
         runs.push_back({at(i, l), at(e, l) - at(i, l), at(i, r), at(e, r) - at(i, r)});
         i = e;
     }
@@ -184,7 +186,8 @@ TEST_P(ComparerAgainstLiteral, SameEntriesColoursIndexVerdictAndSelection)
     QTemporaryDir dir;
     for (const bool inPlace : {false, true}) {
         for (const std::int64_t most : {std::int64_t{1}, std::int64_t{1} << 14}) {
-            SCOPED_TRACE(testing::Message() << (inPlace ? "in place" : "in memory") << ", " << most);
+            SCOPED_TRACE(testing::Message()
+                         << (inPlace ? "in place" : "in memory") << ", " << most);
             TPaneStore left;
             TPaneStore right;
             TPaneStore literalRight;
@@ -260,7 +263,8 @@ TEST(UnreadableLines, NeverAgreeAndAreSaidWithTheirSides)
         Fill(left, bytes, l);
         Fill(right, bytes, r);
         // The second block changes behind both panes, to the same new bytes.
-        for (const auto& [path, write] : {std::pair(l, row.WriteLeft), std::pair(r, row.WriteRight)}) {
+        for (const auto& [path, write] :
+             {std::pair(l, row.WriteLeft), std::pair(r, row.WriteRight)}) {
             if (write) {
                 QFile f(path);
                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -287,7 +291,8 @@ TEST(UnreadableLines, NeverAgreeAndAreSaidWithTheirSides)
         const std::vector<std::tuple<std::int64_t, std::int64_t, int>> expected{
             {kBlockLines, kBlockLines, row.Sides}};
         EXPECT_EQ(said, expected);
-        EXPECT_EQ(differ, (std::vector<std::pair<std::int64_t, std::int64_t>>{{kBlockLines, kBlockLines}}));
+        EXPECT_EQ(differ,
+                  (std::vector<std::pair<std::int64_t, std::int64_t>>{{kBlockLines, kBlockLines}}));
         EXPECT_EQ(found.Lines().Next(-1), kBlockLines);
         for (const std::int64_t line : {kBlockLines, 2 * kBlockLines - 1}) {
             EXPECT_EQ(right.FirstColumnIn(line, clBlue), -1) << "line " << line;

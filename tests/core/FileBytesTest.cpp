@@ -2,11 +2,11 @@
 // copied the file shows; a file changed after its load is noticed and never shown as if
 // it were the bytes loaded.
 #include "FileBytes.h"
-#include "FileByteSource.h"
 #include "BufStream.h"
 #include "DumpFormat.h"
 #include "DumpLoader.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "NamedCase.h"
 #include "PaneFill.h"
 #include "PaneStore.h"
@@ -123,7 +123,8 @@ TEST_F(ChangedFile, WrittenInPlaceShowsMarksOverTheChangedBlockOnly)
     ASSERT_TRUE(f.seek(kBlock + 5));
     ASSERT_EQ(f.write("\x01\x02", 2), 2);
     f.close();
-    EXPECT_EQ(FStore.Line(0), DumpText(reinterpret_cast<const std::uint8_t*>(FBytes.constData()), 16));
+    EXPECT_EQ(FStore.Line(0),
+              DumpText(reinterpret_cast<const std::uint8_t*>(FBytes.constData()), 16));
     EXPECT_EQ(FStore.Line(kBlock / 16), UnreadableDumpText());
     EXPECT_EQ(FStore.DumpBytes(kBlock / 16), nullptr) << "no untouched line for the comparison";
     EXPECT_EQ(Unreadable(), kBlock / 16) << "one block of marks";
@@ -186,7 +187,8 @@ TEST_F(ChangedFile, RenamedOverOrDeletedKeepsWhatWasLoaded)
 {
     const QString other = FDir.filePath(QStringLiteral("other.bin"));
     WriteFile(other, PatternBytes(FBytes.size(), 9));
-    ASSERT_EQ(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(FPath).constData()), 0);
+    ASSERT_EQ(
+        std::rename(QFile::encodeName(other).constData(), QFile::encodeName(FPath).constData()), 0);
     EXPECT_FALSE(FStore.File()->Recheck());
     TPaneStore copy;
     CopyInto(copy, FBytes);

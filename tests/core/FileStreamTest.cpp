@@ -1,9 +1,9 @@
 // The stream's own rules. What it refuses, the program says in its error box: those cases
 // are the table of load failures (tests/ui/HostileFilesTest.cpp), which checks the
 // stream's message and that a refusal leaves nothing open.
-#include "FileByteSource.h"
 #include "BufStream.h"
 #include "Exception.h"
+#include "FileByteSource.h"
 #include "TestFiles.h"
 
 #include <QTemporaryDir>
@@ -63,7 +63,8 @@ TEST(FileStream, ALinkToARegularFileOpens)
     QTemporaryDir dir;
     const QString path = Regular(dir);
     const QString link = dir.filePath(QStringLiteral("link"));
-    ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(link).constData()),
+              0);
     TBufFileStream stream(link, fmOpenReadExclusive, 16);
     EXPECT_EQ(stream.Size(), 100);
 }

@@ -44,7 +44,7 @@ TExports ExportsOf(const QByteArray& left, const QByteArray& right)
                                           static_cast<std::size_t>(right.size()));
     const TMemoryByteSource a(l);
     const TMemoryByteSource b(r);
-    const std::atomic<bool> stop{false};
+    const TStop stop;
     TExports e;
     e.Hunks = Align(a, b, nullptr, stop).value();
     const TAlignTotals totals = AlignTotals(e.Hunks, a.Size(), b.Size());

@@ -77,7 +77,7 @@ TFindHit Model(const std::vector<std::uint8_t>& data, const std::vector<std::uin
 
 TEST(FindBytes, FindsWhatStdSearchFindsAcrossBlockEdgesBothWaysAndRound)
 {
-    const std::atomic<bool> go{false};
+    const TStop go;
     const struct
     {
         std::int64_t Size;
@@ -132,7 +132,7 @@ TEST(FindBytes, AStopEndsItWithoutAMatchAndProgressCoversTheInput)
     std::vector<std::uint8_t> data(static_cast<std::size_t>(3 * kFindBlockBytes), 0);
     data.back() = 1;
     const TMemoryByteSource input(data);
-    std::atomic<bool> stop{false};
+    TStop stop;
     std::int64_t last = 0;
     std::int64_t total = 0;
     int calls = 0;
@@ -147,10 +147,10 @@ TEST(FindBytes, AStopEndsItWithoutAMatchAndProgressCoversTheInput)
     EXPECT_GE(calls, 3) << "a report a block";
     EXPECT_LE(last, total);
 
-    stop = true;
+    stop.Request();
     EXPECT_EQ(FindBytes(input, Bytes({0, 1}), 0, true, stop).Position, -1);
     // Nothing to find: a pattern longer than the input, or empty.
-    stop = false;
+    stop.Clear();
     EXPECT_EQ(
         FindBytes(TMemoryByteSource(std::span(data).first(3)), Bytes({0, 0, 0, 0}), 0, true, stop)
             .Position,

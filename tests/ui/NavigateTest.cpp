@@ -340,27 +340,26 @@ TEST_F(Navigate, ContextMenusOfferTheCommandsWhereTheyApply)
     LoadPair({40});
     Form1->RichEdit2->SetSelection({1, 0}, {1, 5});
     QGuiApplication::clipboard()->setText(QStringLiteral("AB "));
-    EXPECT_EQ(enabled(Nav().BuildMenu(Form1->RichEdit2)),
+    EXPECT_EQ(
+        enabled(Nav().BuildMenu(Form1->RichEdit2)),
+        (QStringList{
+            QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
+            QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
+            QStringLiteral("相違の一覧(&L)... Ctrl+L"),
+            QStringLiteral("データの解釈(&I)... Ctrl+I"), QStringLiteral("検索(&F)... Ctrl+F"),
+            QStringLiteral("次を検索(&X) F3"), QStringLiteral("前を検索(&V) Shift+F3"),
+            QStringLiteral("スクロールを同期する(&S)"), QStringLiteral("切り取り(&T) Ctrl+X"),
+            QStringLiteral("コピー(&C) Ctrl+C"), QStringLiteral("貼り付け(&P) Ctrl+V"),
+            QStringLiteral("削除(&D) Del"), QStringLiteral("すべて選択(&A) Ctrl+A")}));
+    // The log: no sync switch; nothing selected, so no cut, copy or delete.
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(enabled(Nav().BuildMenu(Form1->Logmemo)),
               (QStringList{
                   QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
                   QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
-                  QStringLiteral("相違の一覧(&L)... Ctrl+L"),
-                  QStringLiteral("データの解釈(&I)... Ctrl+I"),
-                  QStringLiteral("検索(&F)... Ctrl+F"), QStringLiteral("次を検索(&X) F3"),
-                  QStringLiteral("前を検索(&V) Shift+F3"),
-                  QStringLiteral("スクロールを同期する(&S)"), QStringLiteral("切り取り(&T) Ctrl+X"),
-                  QStringLiteral("コピー(&C) Ctrl+C"), QStringLiteral("貼り付け(&P) Ctrl+V"),
-                  QStringLiteral("削除(&D) Del"), QStringLiteral("すべて選択(&A) Ctrl+A")}));
-    // The log: no sync switch; nothing selected, so no cut, copy or delete.
-    QGuiApplication::clipboard()->clear();
-    EXPECT_EQ(
-        enabled(Nav().BuildMenu(Form1->Logmemo)),
-        (QStringList{QStringLiteral("次の相違へ(&N) F6"), QStringLiteral("前の相違へ(&B) Shift+F6"),
-                     QStringLiteral("アドレスへ移動(&G)... Ctrl+G"),
-                     QStringLiteral("相違の一覧(&L)... Ctrl+L"),
-                     QStringLiteral("検索(&F)... Ctrl+F"), QStringLiteral("次を検索(&X) F3"),
-                     QStringLiteral("前を検索(&V) Shift+F3"),
-                     QStringLiteral("すべて選択(&A) Ctrl+A")}));
+                  QStringLiteral("相違の一覧(&L)... Ctrl+L"), QStringLiteral("検索(&F)... Ctrl+F"),
+                  QStringLiteral("次を検索(&X) F3"), QStringLiteral("前を検索(&V) Shift+F3"),
+                  QStringLiteral("すべて選択(&A) Ctrl+A")}));
 
     // A command from the menu does what its key does; the edit commands edit.
     const auto choose = [](TTextView* view, const QString& text) {
