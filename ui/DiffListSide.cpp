@@ -60,9 +60,7 @@ std::unique_ptr<TByteSource> TDiffListSide::OpenInput() const
     if (!file) {
         throw Exception(QStringLiteral("ペインのファイルが閉じられました"));
     }
-    auto input = std::make_unique<TFileByteSource>(file->FileName(), &file->Stream());
-    input->ExpectLoaded(FSize, FSums);
-    return input;
+    return TFileByteSource::Beside(file->Stream(), FSize, FSums);
 }
 
 std::unique_ptr<TByteSource> TDiffListSide::ShownInput() const

@@ -3,13 +3,14 @@
 // read by position).
 //
 // Taken from a pane on the window's thread (OfPane). OpenInput gives a reader of those
-// bytes with a handle of its own, which may go to another thread (one reader to a
-// thread); it keeps the pane's file open for as long as it lives, which must end before
-// the pane lets go of the file, so that the file can be opened anew, shared with nobody.
-// It gives out the bytes the pane loaded or none: each block is checked against the
-// load's sum of it, and one that differs raises EFileChanged. ShownInput reads through
-// the pane's own checked blocks, on the window's thread only, never waiting long for a
-// hung file. A side itself keeps nothing open.
+// bytes with reads of its own over the pane's open file, which may go to another thread
+// (one reader to a thread); making it opens nothing and asks the system nothing, so it
+// never waits for a mount that no longer answers. It keeps the pane's file open for as long as it
+// lives, which must end before the pane lets go of the file, so that the file can be opened anew,
+// shared with nobody. It gives out the bytes the pane loaded or none: each block is checked against
+// the load's sum of it, and one that differs raises EFileChanged. ShownInput reads through the
+// pane's own checked blocks, on the window's thread only, never waiting long for a hung file. A
+// side itself keeps nothing open.
 #pragma once
 
 #include "ByteSource.h"

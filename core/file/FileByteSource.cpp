@@ -16,23 +16,33 @@ EFileChanged::EFileChanged(const QString& fileName)
 {}
 
 TFileByteSource::TFileByteSource(const QString& fileName, const TFileStream* heldBy)
-    : FStream(fileName, fmOpenReadExclusive, heldBy), FSize(FStream.Size())
+    : FStream(std::make_unique<TFileStream>(fileName, fmOpenReadExclusive, heldBy)),
+      FSize(FStream->Size())
 {
     if (heldBy == nullptr) {
         return;
     }
     TFileState mine;
     TFileState held;
-    if (!FStream.State(mine) || !heldBy->State(held) || mine.Device != held.Device ||
+    if (!FStream->State(mine) || !heldBy->State(held) || mine.Device != held.Device ||
         mine.File != held.File) {
         throw EFileChanged(fileName);
     }
 }
 
+std::unique_ptr<TFileByteSource> TFileByteSource::Beside(const TFileStream& held, std::int64_t size,
+                                                         std::vector<std::uint64_t> blockSums)
+{
+    std::unique_ptr<TFileByteSource> source(new TFileByteSource(held.AnotherReader()));
+    source->FSize = size;
+    source->FSums = std::move(blockSums);
+    return source;
+}
+
 void TFileByteSource::ExpectLoaded(std::int64_t size, std::vector<std::uint64_t> blockSums)
 {
     if (FSize < size) {
-        throw EFileChanged(FStream.FileName());
+        throw EFileChanged(FStream->FileName());
     }
     FSize = size;
     FSums = std::move(blockSums);
@@ -44,10 +54,10 @@ std::int64_t TFileByteSource::ReadSystem(std::int64_t pos, std::uint8_t* dst, st
     // reader and may wait there; the system may give fewer bytes than asked before the end.
     std::int64_t got = 0;
     while (got < n) {
-        const std::int64_t part = FStream.Reader()->ReadAt(pos + got, dst + got, n - got);
+        const std::int64_t part = FStream->Reader()->ReadAt(pos + got, dst + got, n - got);
         if (part < 0) {
             throw EReadError(
-                FormatText(QStringLiteral("ファイル %s は読み込めません"), FStream.FileName()));
+                FormatText(QStringLiteral("ファイル %s は読み込めません"), FStream->FileName()));
         }
         if (part == 0) {
             break;
@@ -73,7 +83,7 @@ const TFileByteSource::TBlock& TFileByteSource::CheckedBlock(std::int64_t index)
     if (static_cast<std::size_t>(index) >= FSums.size() ||
         ReadSystem(start, block.Bytes.data(), length) != length ||
         TBlockSum::Of(block.Bytes.data(), length) != FSums[static_cast<std::size_t>(index)]) {
-        throw EFileChanged(FStream.FileName());
+        throw EFileChanged(FStream->FileName());
     }
     block.Index = index;
     FOlder = 1 - FOlder;
@@ -105,8 +115,8 @@ std::int64_t TFileByteSource::ReadAt(std::int64_t pos, std::uint8_t* dst, std::i
 void TFileByteSource::CheckUnchanged() const
 {
     TFileState now;
-    if (!FSums.empty() && (!FStream.State(now) || now.Size < FSize)) {
-        throw EFileChanged(FStream.FileName());
+    if (!FSums.empty() && (!FStream->State(now) || now.Size < FSize)) {
+        throw EFileChanged(FStream->FileName());
     }
 }
 

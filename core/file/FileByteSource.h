@@ -55,6 +55,12 @@ class TFileByteSource final : public TByteSource
 {
 public:
     explicit TFileByteSource(const QString& fileName, const TFileStream* heldBy = nullptr);
+    // The bytes a pane loaded from the file that `held` has open (TFileBytes::Stream),
+    // read through another reader of that open file: nothing is opened or asked of the
+    // system, so the window's thread may make it beside a mount that no longer answers.
+    // Each block is checked against `blockSums`, as after ExpectLoaded.
+    static std::unique_ptr<TFileByteSource> Beside(const TFileStream& held, std::int64_t size,
+                                                   std::vector<std::uint64_t> blockSums);
 
     // Reads only the `size` bytes a pane loaded, each block checked against `blockSums`
     // (TFileBytes::BlockSums). Raises EFileChanged when the file is shorter now.
@@ -62,15 +68,17 @@ public:
 
     std::int64_t Size() const override { return FSize; }
     std::int64_t ReadAt(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const override;
-    QString Name() const override { return FStream.FileName(); }
+    QString Name() const override { return FStream->FileName(); }
     // Told what a load read: the file still holds as many bytes (each block read is
     // checked against its sum anyway). For a worker: it asks the system, which may wait.
     void CheckUnchanged() const override;
 
-    // The stream it reads through: `heldBy` for another input over the same file.
-    const TFileStream& Stream() const noexcept { return FStream; }
+    // The stream it reads through: `heldBy` for another source over the same file.
+    const TFileStream& Stream() const noexcept { return *FStream; }
 
 private:
+    explicit TFileByteSource(std::unique_ptr<TFileStream> stream) : FStream(std::move(stream)) {}
+
     // A block read and found as loaded.
     struct TBlock
     {
@@ -81,7 +89,7 @@ private:
     std::int64_t ReadSystem(std::int64_t pos, std::uint8_t* dst, std::int64_t n) const;
     const TBlock& CheckedBlock(std::int64_t index) const;
 
-    TFileStream FStream;
+    std::unique_ptr<TFileStream> FStream;
     std::int64_t FSize = 0;
     std::vector<std::uint64_t> FSums; // empty: nothing to check against
     // Two, so that a read across a block's end, and a window that walks back over one,

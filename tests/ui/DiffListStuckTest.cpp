@@ -147,6 +147,33 @@ TEST_F(DiffListStuck, EveryWayOutEndsTheListAtOnceAndTheWorkerLetsGoLater)
 #endif
 }
 
+// A mount that no longer answers even about the file's state: the list's work starts
+// without the window's asking the system anything it could wait for (a new open of the
+// file by its name would), and its stop ends it at once.
+TEST_F(DiffListStuck, AListBesideAMountThatNoLongerAnswersStartsAndStops)
+{
+#if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    Application->Guard([&] { Form1->FileOpen(StuckPath(), 1); });
+    Load(2, OtherBytes());
+    ASSERT_EQ(Panel(0), QStringLiteral("２つのファイルは不一致です。"));
+    ASSERT_TRUE(FFs->HangFromNowOn(true));
+    TRescue rescue(120s, FFs->Ender());
+    const qsizetype before = FFs->StuckReads();
+    QTest::keyClick(Form1->RichEdit1, Qt::Key_L, Qt::ControlModifier);
+    TDiffListForm* list = Form1->DiffList();
+    ASSERT_TRUE(list != nullptr && list->Busy()) << RecordedErrors().join(u'\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FFs->StuckReads() > before; }, 30000));
+    QTest::mouseClick(list->StopButton, Qt::LeftButton);
+    EXPECT_FALSE(list->Busy());
+    EXPECT_EQ(list->Status->Caption(),
+              QStringLiteral("一覧の作成を中止しました。［更新］で作り直せます。"));
+    TearDown();
+    rescue.Finish();
+    EXPECT_FALSE(rescue.Rescued()) << "the window waited for the hung mount";
+    FFs.reset();
+#endif
+}
+
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
 // Whether the process's main thread has ended (its other threads may still be there).
 bool MainThreadEnded(qint64 pid)

@@ -382,7 +382,9 @@ TEST_F(DiffList, ASaveNeverPutsAFileInPlaceOfAFifoOrADevice)
             QStringLiteral(" に保存できません: 通常のファイルではないため、置き換えません")))
             << RecordedErrors().first().toStdString();
         EXPECT_EQ(list->Status->Caption(), QStringLiteral("保存できませんでした。")) << c.Name;
-        struct stat st {};
+        struct stat st
+        {
+        };
         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << c.Name;
         EXPECT_EQ(st.st_mode & S_IFMT, c.Kind) << c.Name << " is still there as it was";
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
@@ -399,7 +401,9 @@ TEST_F(DiffList, ASaveNeverPutsAFileInPlaceOfAFifoOrADevice)
 void WriteOverKeepingTime(const QString& path, const QByteArray& bytes)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before
+    {
+    };
     ASSERT_EQ(::stat(native.constData(), &before), 0);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -465,7 +469,8 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     Load(1, a);
     Load(2, b);
     // Where the system lets descriptors be counted: how many the list holds beyond the
-    // panes' own.
+    // panes' own (none: it reads the files the panes hold open, and lets them go when it
+    // ends, so that a new load can open them anew, held alone).
     const int openBefore = OpenDescriptorCount();
     const auto expectHeld = [openBefore](int extra, const char* step) {
         if (openBefore >= 0) {
@@ -475,7 +480,7 @@ TEST_F(DiffList, StopCloseAndANewLoadEndTheWorkAndLetGoOfTheFiles)
     QTest::keyClick(Form1->RichEdit2, Qt::Key_L, Qt::ControlModifier);
     TDiffListForm* list = Form1->DiffList();
     ASSERT_TRUE(list->Busy());
-    expectHeld(2, "a handle of its own for each file");
+    expectHeld(0, "it reads through the panes' open files, opening none of its own");
     QTest::keyClick(list->List, Qt::Key_Escape);
     EXPECT_FALSE(list->Busy()) << "Escape clicks 中止 while the work runs";
     EXPECT_TRUE(list->isVisible());
