@@ -10,11 +10,17 @@
 // every run of either (needs root); `sparse` makes the files as holes with 1 MiB of random
 // data every 64 MiB, so that pairs larger than the disk's free room can be measured.
 //
+// A third child runs the program itself as `Quorvel LEFT RIGHT` starts it (its start-up,
+// the windows, the command line's files), and says when the verdict stood in the status
+// bar, counted from just before the benchmark started it: "start" is what a user who
+// starts the program with two files waits for.
+//
 // Goals: load + compare at most 1.2 times `cmp -l` (warm and cold), peak memory at most
 // 128 MiB whatever the size.
 #include "Application.h"
 #include "BenchForms.h"
 #include "BenchStats.h"
+#include "Program.h"
 #include "StatusBar.h"
 
 #include <QApplication>
@@ -25,7 +31,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <sys/resource.h>
@@ -50,6 +58,27 @@ int Child(const QString& left, const QString& right)
     std::printf("ms=%.1f left=%.1f rss=%ld verdict=%s\n", total, loadLeft, usage.ru_maxrss / 1024,
                 qPrintable(Form1->StatusBar1->PanelText(0)));
     return 0;
+}
+
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// The program's own start-up, as main() runs it, with the moment of its verdict said.
+int WholeProgram(int argc, char* argv[])
+{
+    const char* started = std::getenv("BENCH_STARTED_NS");
+    const std::int64_t t0 = started != nullptr ? std::strtoll(started, nullptr, 10) : NowNs();
+    SetAfterCommandLineFiles([t0] {
+        std::printf("start=%.1f verdict=%s\n", static_cast<double>(NowNs() - t0) / 1e6,
+                    qPrintable(Form1->StatusBar1->PanelText(0)));
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    return RunProgram(argc, argv);
 }
 
 void DropCaches()
@@ -107,6 +136,9 @@ double Field(const QByteArray& line, const char* name)
 
 int main(int argc, char* argv[])
 {
+    if (argc >= 2 && qstrcmp(argv[1], "program") == 0) {
+        return WholeProgram(argc - 1, argv + 1);
+    }
     if (argc == 4 && qstrcmp(argv[1], "child") == 0) {
         QApplication qtApp(argc, argv);
         return Child(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
@@ -133,8 +165,8 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QString self = QCoreApplication::applicationFilePath();
     const QString out = dir.filePath(QStringLiteral("cmp.out"));
-    std::printf("%-9s %-10s %5s %9s %9s %6s %9s %8s\n", "size", "pair", "cache", "program",
-                "cmp -l", "ratio", "process", "peak");
+    std::printf("%-9s %-10s %5s %9s %9s %6s %9s %8s %9s %6s\n", "size", "pair", "cache", "program",
+                "cmp -l", "ratio", "process", "peak", "start", "ratio");
     for (const qint64 size : sizes) {
         const QString a = dir.filePath(QStringLiteral("a.bin"));
         const QString b = dir.filePath(QStringLiteral("b.bin"));
@@ -145,7 +177,7 @@ int main(int argc, char* argv[])
         MakeFile(c, size, sparse, 1);
         ChangeFiveBytes(c, size);
         for (const auto& [name, right] : {std::pair{"identical", b}, std::pair{"five bytes", c}}) {
-            std::vector<double> program, cmp, process, peak;
+            std::vector<double> program, cmp, process, peak, start;
             for (int r = 0; r < runs; ++r) {
                 if (cold) {
                     DropCaches();
@@ -165,6 +197,15 @@ int main(int argc, char* argv[])
                 if (cold) {
                     DropCaches();
                 }
+                QProcess whole;
+                env.insert(QStringLiteral("BENCH_STARTED_NS"), QString::number(NowNs()));
+                whole.setProcessEnvironment(env);
+                whole.start(self, {QStringLiteral("program"), a, right});
+                whole.waitForFinished(-1);
+                start.push_back(Field(whole.readAllStandardOutput(), "start"));
+                if (cold) {
+                    DropCaches();
+                }
                 t.restart();
                 QProcess::execute(QStringLiteral("sh"),
                                   {QStringLiteral("-c"),
@@ -173,9 +214,12 @@ int main(int argc, char* argv[])
             }
             const double p = Median(program);
             const double m = Median(cmp);
-            std::printf("%6lld MiB %-10s %5s %7.0f ms %7.0f ms %5.2fx %7.0f ms %5.0f MiB\n",
+            const double w = Median(start);
+            std::printf("%6lld MiB %-10s %5s %7.0f ms %7.0f ms %5.2fx %7.0f ms %5.0f MiB %7.0f ms "
+                        "%5.2fx\n",
                         static_cast<long long>(size / MiB), name, cold ? "cold" : "warm", p, m,
-                        p / m, Median(process), *std::max_element(peak.begin(), peak.end()));
+                        p / m, Median(process), *std::max_element(peak.begin(), peak.end()), w,
+                        w / m);
             std::fflush(stdout);
         }
         QFile::remove(a);
