@@ -58,39 +58,44 @@ struct TLinePair
 };
 // A pane as a side of the comparison: its file's name, and the bytes it compares where
 // every line is the file's own (or the bytes the pane holds) as loaded; -1 where the user
-// typed in it, since its lines are then text, not bytes.
+// typed in it, since its lines are then text, not bytes. A dump ends with at most two
+// lines that hold fewer than 16 bytes (a short line, an empty one).
 TComparedSide SideOf(const TPaneStore& pane)
 {
+    constexpr std::int64_t kTailMost = 2;
     TComparedSide side;
     const std::int64_t n = pane.Count();
-    std::uint8_t tail[kDumpBytesPerLine];
-    const auto lastBytes = [&]() -> std::int64_t {
-        if (pane.DumpBytes(n - 1) != nullptr) {
-            return kDumpBytesPerLine;
-        }
-        return pane.ShortDumpBytes(n - 1, tail);
-    };
-    if (n == 0) {
-        side.Size = 0;
-    } else if (const std::shared_ptr<TFileBytes>& file = pane.File()) {
+    const std::shared_ptr<TFileBytes>& file = pane.File();
+    // The full dump lines from the first on: asked of the pane's pieces, never of the file.
+    std::int64_t full = 0;
+    if (file) {
         side.Name = file->FileName();
-        // Asked of the pane's pieces, without reading the file.
-        if (pane.FileLineRun(0, n) == n ||
-            (pane.FileLineRun(0, n - 1) == n - 1 && pane.ShortDumpBytes(n - 1, tail) >= 0)) {
-            side.Size = file->Size();
-        }
+        full = pane.FileLineRun(0, n);
     } else {
-        std::int64_t i = 0;
-        while (i < n - 1) {
-            std::int64_t lines = 0;
-            if (pane.DumpBytes(i, lines) == nullptr) {
-                break;
+        for (std::int64_t lines = 1; full < n && lines > 0; full += lines) {
+            if (pane.DumpBytes(full, lines) == nullptr) {
+                lines = 0;
             }
-            i += std::min(lines, n - 1 - i);
         }
-        if (const std::int64_t last = i == n - 1 ? lastBytes() : -1; last >= 0) {
-            side.Size = (n - 1) * kDumpBytesPerLine + last;
+        full = std::min(full, n);
+    }
+    if (n - full > kTailMost) {
+        return side;
+    }
+    std::int64_t bytes = full * kDumpBytesPerLine;
+    std::uint8_t tail[kDumpBytesPerLine];
+    for (std::int64_t i = full; i < n; ++i) {
+        if (const int count = pane.ShortDumpBytes(i, tail); count >= 0) {
+            bytes += count;
+        } else if (pane.DumpBytes(i) != nullptr) {
+            bytes += kDumpBytesPerLine; // the last line of a file, read as single lines are
+        } else {
+            return side;
         }
+    }
+    // Lines of the file out of their places hold other bytes than the count says.
+    if (!file || bytes == file->Size()) {
+        side.Size = bytes;
     }
     return side;
 }

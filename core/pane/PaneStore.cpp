@@ -13,15 +13,16 @@ struct TPaneStore::TImpl
     TPaneText Text;
     TLineColours Colours;
     std::int64_t Limit = kDefaultTextLimit;
-    // The dump's short last line (the end of a file): the bytes it was made of, and its
-    // text, by which it is known to be untouched.
-    struct
+    // The dump's short last lines (the end of a file: a line of 15 bytes is followed by
+    // the empty line that ends the dump, so there may be two): the bytes each was made of,
+    // and its text, by which it is known to be untouched. The newer is Short[1].
+    struct TShort
     {
         std::int64_t Line = -1;
         std::uint8_t Bytes[kDumpBytesPerLine] = {};
         int Count = 0;
         QString Text;
-    } Short;
+    } Short[2];
 
     // Whether the text limit lets an edit in.
     bool Allows(const TEdit& e) const;
@@ -151,19 +152,23 @@ void TPaneStore::AddDump(const std::uint8_t* bytes, int n)
     const int count = std::clamp(n, 0, kDumpBytesPerLine);
     QString text = DumpText(bytes, count);
     Add(text);
-    FImpl->Short.Line = Count() - 1;
-    std::copy(bytes, bytes + count, FImpl->Short.Bytes);
-    FImpl->Short.Count = count;
-    FImpl->Short.Text = std::move(text);
+    FImpl->Short[0] = std::move(FImpl->Short[1]);
+    TImpl::TShort& made = FImpl->Short[1];
+    made.Line = Count() - 1;
+    std::copy(bytes, bytes + count, made.Bytes);
+    made.Count = count;
+    made.Text = std::move(text);
 }
 
 int TPaneStore::ShortDumpBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const
 {
-    if (i != FImpl->Short.Line || Line(i) != FImpl->Short.Text) {
-        return -1;
+    for (const TImpl::TShort& line : FImpl->Short) {
+        if (i == line.Line && Line(i) == line.Text) {
+            std::copy(line.Bytes, line.Bytes + line.Count, out);
+            return line.Count;
+        }
     }
-    std::copy(FImpl->Short.Bytes, FImpl->Short.Bytes + FImpl->Short.Count, out);
-    return FImpl->Short.Count;
+    return -1;
 }
 
 std::uint8_t* TPaneStore::DumpRoom(std::int64_t& lines)
@@ -215,7 +220,9 @@ void TPaneStore::Clear()
     ChangedFrom(0);
     FImpl->Text.Clear();
     FImpl->Colours.Clear();
-    FImpl->Short.Line = -1;
+    for (TImpl::TShort& line : FImpl->Short) {
+        line.Line = -1;
+    }
     Touch();
 }
 

@@ -104,9 +104,9 @@ public:
     // The same, and in `lines` how many untouched full dump lines from i on lie one
     // after the other in memory, 16 bytes each (0 with nullptr).
     const std::uint8_t* DumpBytes(std::int64_t i, std::int64_t& lines) const;
-    // The bytes of line i when it is the short line that AddDump made of fewer than 16
-    // bytes (the end of a file), its text untouched: copied to `out`, their count; -1 for
-    // any other line.
+    // The bytes of line i when it is one of the last two lines that AddDump made of fewer
+    // than 16 bytes (the end of a file: a line of 15 bytes and the empty line after it),
+    // its text untouched: copied to `out`, their count; -1 for any other line.
     int ShortDumpBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const;
     // How many lines from i on, `most` at most, are the file's own untouched dump lines in
     // their places (line k is bytes 16*k to 16*k + 15 of the file), without reading them.

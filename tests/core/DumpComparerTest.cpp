@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -230,6 +231,52 @@ TEST_P(ComparerAgainstLiteral, SameEntriesColoursIndexVerdictAndSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ComparerAgainstLiteral, testing::ValuesIn(kCases), TParamName());
+
+// Seeded pairs: sizes on and around a line's and a block's edges, one side longer or
+// shorter, a few bytes changed anywhere (the last byte too). The comparison says what the
+// plain model of the bytes says, and what comparing every line as text does; each side's
+// size is known, a line of 15 bytes and the empty line after it included.
+TEST(ComparerSeeded, FindsWhatTheBytesSayOnPairsAroundLineAndBlockEdges)
+{
+    std::mt19937 random(20270104);
+    const auto near = [&](std::int64_t edge) {
+        return std::max<std::int64_t>(0, edge + static_cast<std::int64_t>(random() % 35) - 17);
+    };
+    QTemporaryDir dir;
+    for (int round = 0; round < 16; ++round) {
+        const std::int64_t edges[] = {16, TFileBytes::kBlockBytes, 2 * TFileBytes::kBlockBytes};
+        const std::int64_t leftSize = near(edges[random() % 3]);
+        const std::int64_t rightSize = random() % 2 == 0 ? leftSize : near(leftSize);
+        const QByteArray l = PatternBytes(leftSize, 4);
+        QByteArray r = PatternBytes(rightSize, 4);
+        for (int k = static_cast<int>(random() % 4); k > 0 && r.size() > 0; --k) {
+            const qsizetype at =
+                k == 1 ? r.size() - 1 : static_cast<qsizetype>(random() % r.size());
+            r[at] = static_cast<char>(r[at] ^ 0x40);
+        }
+        // Read in place, or held in memory as a file that tells no size is.
+        const bool inPlace = random() % 3 != 0;
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << leftSize << " against "
+                                        << rightSize << (inPlace ? " in place" : " in memory"));
+        TPaneStore left;
+        TPaneStore right;
+        TPaneStore literalRight;
+        Fill(left, l, inPlace ? dir.filePath(QStringLiteral("l.bin")) : QString());
+        Fill(right, r, inPlace ? dir.filePath(QStringLiteral("r.bin")) : QString());
+        Fill(literalRight, r, QString());
+        TComparison found;
+        const TOutcome fast = Fast(left, right, std::int64_t{1} << 14, found);
+        const TOutcome literal = Literal(left, literalRight);
+        EXPECT_EQ(found.Left().Size, leftSize);
+        EXPECT_EQ(found.Right().Size, rightSize);
+        EXPECT_EQ(fast.Runs, PlainRuns(l, r));
+        EXPECT_EQ(fast.Differing, literal.Differing);
+        EXPECT_EQ(fast.Log, literal.Log);
+        EXPECT_EQ(found.Match(), l == r);
+        left.Clear();
+        right.Clear();
+    }
+}
 
 // Lines whose bytes a file can no longer give as loaded show "??" cells on that side. Two
 // such lines read alike, yet nothing says the files agree there: they differ, every cell
