@@ -132,6 +132,21 @@ struct TSelectionAtEnd
         }
     }
 };
+// What a load found of the two files holds only while both are as loaded: a file written
+// since, or one whose file system cannot say so now, is read again, block by block, and
+// checked against its sums. Whether both are known to be as loaded.
+bool SureAsLoaded(const TRichEdit& left, const TRichEdit& right)
+{
+    bool sure = true;
+    for (const TRichEdit* pane : {&left, &right}) {
+        if (const std::shared_ptr<TFileBytes>& file = pane->Store().File()) {
+            bool unsure = false;
+            file->Recheck(&unsure);
+            sure = sure && !unsure;
+        }
+    }
+    return sure;
+}
 } // namespace
 
 void TForm1::LogMake(TLogKind kind, std::int64_t line, std::int64_t count)
@@ -149,18 +164,7 @@ void TForm1::N4Click(QObject* /*sender*/)
     LogMake(TLogKind::CompareStart);
     FilesMatch = true;
     TDumpComparer compare(RichEdit1->Store(), RichEdit2->Store(), Comparison);
-    // What a load found of the two files holds only while both are as loaded: a file
-    // written since, or one whose file system cannot say so now, is read again, block by
-    // block, and checked against its sums.
-    bool sure = true;
-    for (TRichEdit* pane : {RichEdit1, RichEdit2}) {
-        if (const std::shared_ptr<TFileBytes>& file = pane->Store().File()) {
-            bool unsure = false;
-            file->Recheck(&unsure);
-            sure = sure && !unsure;
-        }
-    }
-    if (sure) {
+    if (SureAsLoaded(*RichEdit1, *RichEdit2)) {
         compare.SetKnown(&LoadComparison);
     }
     compare.Log = [this](TLogKind kind, std::int64_t line, std::int64_t count) {
@@ -174,19 +178,6 @@ void TForm1::N4Click(QObject* /*sender*/)
         return Logmemo->Store().MemoryUsage() + RichEdit2->Store().MemoryUsage() +
                Comparison.MemoryUsage();
     });
-
-    // Whichever way the comparison leaves without its verdict (the stop, an error), it
-    // is not left running.
-    struct TEndsSomehow
-    {
-        TComparison& Into;
-        ~TEndsSomehow()
-        {
-            if (Into.State() == TComparison::TState::Running) {
-                Into.Stop();
-            }
-        }
-    } endsSomehow{Comparison};
     bool finished = false;
     {
         TBusyScope busy(Form3, this);

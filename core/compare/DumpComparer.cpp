@@ -105,6 +105,15 @@ TDumpComparer::TDumpComparer(const TPaneStore& left, TPaneStore& right, TCompari
     : FLeft(left), FRight(right), FInto(into)
 {
     FInto.Begin(SideOf(left), SideOf(right));
+    FRevision = FInto.Revision();
+}
+
+TDumpComparer::~TDumpComparer()
+{
+    // Only its own: a later comparison of the same panes may have begun anew since.
+    if (FInto.Revision() == FRevision && FInto.State() == TComparison::TState::Running) {
+        FInto.Stop();
+    }
 }
 
 bool TDumpComparer::Done() const

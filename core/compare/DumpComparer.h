@@ -36,6 +36,11 @@ class TDumpComparer
 public:
     // Begins `into` anew with the two panes as its sides.
     TDumpComparer(const TPaneStore& left, TPaneStore& right, TComparison& into);
+    // A comparer that goes before its last line (a stop, an error) leaves its comparison
+    // stopped, never running.
+    ~TDumpComparer();
+    TDumpComparer(const TDumpComparer&) = delete;
+    TDumpComparer& operator=(const TDumpComparer&) = delete;
 
     // Entries of `count` lines from `line` on, all of one kind.
     std::function<void(TLogKind kind, std::int64_t line, std::int64_t count)> Log;
@@ -75,6 +80,7 @@ private:
     const TPaneStore& FLeft;
     TPaneStore& FRight;
     TComparison& FInto;
+    std::uint64_t FRevision = 0; // the comparison's, as this comparer began it
     const TLoadComparison* FKnown = nullptr;
     std::int64_t FLine = 0;
     bool FMatch = true;

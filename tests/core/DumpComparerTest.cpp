@@ -273,6 +273,12 @@ TEST(ComparerSeeded, FindsWhatTheBytesSayOnPairsAroundLineAndBlockEdges)
         EXPECT_EQ(fast.Differing, literal.Differing);
         EXPECT_EQ(fast.Log, literal.Log);
         EXPECT_EQ(found.Match(), l == r);
+        if (left.Count() > 1) {
+            TComparison partWay;
+            TDumpComparer(left, right, partWay).Run(1);
+            EXPECT_EQ(partWay.State(), TComparison::TState::Stopped) << "a comparer gone part-way";
+            EXPECT_FALSE(partWay.Match());
+        }
         left.Clear();
         right.Clear();
     }
