@@ -377,6 +377,20 @@ TEST_P(PaneStoreDumpPath, GivesWhatTheTextPathGives)
         EXPECT_EQ(dump.DumpBytes(i) != nullptr, 16 * (i + 1) <= GetParam().Size) << "line " << i;
         EXPECT_EQ(text.DumpBytes(i), nullptr);
     }
+    // Every line gives back the bytes it was made of, the lines that end the dump too (a
+    // line of 15 bytes and the empty line after it): together, the file.
+    std::vector<std::uint8_t> back;
+    for (std::int64_t i = 0; i < dump.Count(); ++i) {
+        std::uint8_t line[16];
+        if (const std::uint8_t* bytes = dump.DumpBytes(i)) {
+            back.insert(back.end(), bytes, bytes + 16);
+        } else if (const int k = dump.ShortDumpBytes(i, line); k >= 0) {
+            back.insert(back.end(), line, line + k);
+        } else {
+            ADD_FAILURE() << "line " << i << " gives no bytes";
+        }
+    }
+    EXPECT_EQ(back, file);
 
     // Coloured as a comparison does it: every third line whole and blue, the others
     // cell by cell (positions assume 50 characters a line).
@@ -409,7 +423,7 @@ TEST_P(PaneStoreDumpPath, GivesWhatTheTextPathGives)
 INSTANTIATE_TEST_SUITE_P(PaneStore, PaneStoreDumpPath,
                          testing::Values(TEnding{"Empty", 0, 1}, TEnding{"Bytes14", 14, 1},
                                          TEnding{"Bytes15", 15, 2}, TEnding{"Bytes16", 16, 2},
-                                         TEnding{"Bytes17", 17, 2},
+                                         TEnding{"Bytes17", 17, 2}, TEnding{"Bytes31", 31, 3},
                                          TEnding{"Bytes16385", 16385, 1025}),
                          TParamName());
 
