@@ -265,6 +265,7 @@ void OpenSide(TAlignSide& side, const QString& name, const TAlignSide* other,
                                         ? &other->File->Stream()
                                         : nullptr;
         side.File = std::make_unique<TFileByteSource>(name, heldBy);
+        side.File->Share(); // as the report's own input is (ReportInput.cpp)
         return;
     } catch (const EFOpenError&) {
         if (!ReadWhole(name, side.Bytes)) {

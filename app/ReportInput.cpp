@@ -12,6 +12,10 @@ TReportInput::TReportInput(const QString& name, const TReportInput* heldBy) : FN
     try {
         FStream = std::make_unique<TFileStream>(name, fmOpenReadExclusive,
                                                 heldBy ? heldBy->FStream.get() : nullptr);
+        // Opened as a load opens it (refused while a load of it still reads), then shared
+        // at once: the report keeps nobody else from the file while it reads, so that two
+        // reports, or a report and a load, may read one file at the same time.
+        FStream->Share();
     } catch (const EFOpenError&) {
         // A pipe is compared as any file is: what a difference tool is handed for a file
         // that one side lacks is /dev/null, and a shell's <(...) is a pipe.

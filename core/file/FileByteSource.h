@@ -73,6 +73,8 @@ public:
     // checked against its sum anyway). For a worker: it asks the system, which may wait.
     void CheckUnchanged() const override;
 
+    // Opens the file to others from now on (TFileStream::Share).
+    void Share() { FStream->Share(); }
     // The stream it reads through: `heldBy` for another source over the same file.
     const TFileStream& Stream() const noexcept { return *FStream; }
 

@@ -368,6 +368,23 @@ TEST(Report, EndsAtOnceWhenInterruptedEvenWhileItsReaderIsNotReading)
 #endif
 }
 
+// Two reports of one file at the same time: the first holds its files open while it
+// waits on a full pipe; the second reads them too and ends as the first would.
+TEST(Report, ReadsAFileThatAnotherReportIsReading)
+{
+    const TManyRows files;
+    QProcess first;
+    first.start(Program, {QStringLiteral("--report"), files.Left, files.Right});
+    ASSERT_TRUE(first.waitForReadyRead(30000));
+    const TRun second = RunToEnd(Program, {QStringLiteral("--report"), files.Left, files.Right});
+    EXPECT_EQ(second.Exit, 1) << second.Err.constData();
+    const TRun aligned = RunToEnd(
+        Program, {QStringLiteral("--report"), QStringLiteral("--align"), files.Left, files.Right});
+    EXPECT_EQ(aligned.Exit, 1) << aligned.Err.constData();
+    first.kill();
+    first.waitForFinished(30000);
+}
+
 // A pair whose every other line differs, in a memory cgroup far smaller than a record of
 // its runs would be: the report keeps nothing of a line once it is compared, and ends.
 TEST(Report, RunsToItsEndUnderAMemoryLimitWhateverTheDifferences)
