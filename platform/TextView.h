@@ -101,6 +101,9 @@ public:
     // The caret position nearest a point of the viewport (above the text: its first
     // line; below: its last).
     TTextPos PosAt(QPoint viewportPoint) const;
+    // Where a caret at `pos` stands in the viewport (one pixel wide, a line high), or a
+    // null rectangle when the page does not show it.
+    QRect PosRect(TTextPos pos) const { return FScroll.CaretRect(pos); }
 
 protected:
     // For a view that keeps its selection in another form until it is needed: called

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -178,6 +179,58 @@ TEST_F(FindInLargeFiles, TextInEachFormIsFoundInTheFileThatHoldsItAcrossBlockEdg
     EXPECT_FALSE(Window()->Busy());
     EXPECT_EQ(Window()->Status->Caption(), QStringLiteral("検索を中止しました。"));
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+}
+
+// The screen rectangle of a pane's selected cells (on one line, or the lines' whole
+// width when it goes round a line's end).
+QRect SelectedOnScreen(const TRichEdit* pane)
+{
+    const TTextPos a = std::min(pane->AnchorPos(), pane->CaretPos());
+    const TTextPos b = std::max(pane->AnchorPos(), pane->CaretPos());
+    QRect r = pane->PosRect(a).united(pane->PosRect(b));
+    if (a.Row != b.Row) {
+        r.setLeft(0);
+        r.setRight(pane->viewport()->width() - 1);
+    }
+    return {pane->viewport()->mapToGlobal(r.topLeft()), r.size()};
+}
+
+TEST_F(Find, TheWindowMovesOffTheMatchItSelectedAndStaysOnTheScreen)
+{
+    QByteArray left = PatternBytes(64 << 10, 3);
+    QByteArray right = left;
+    left.replace(30000, 3, QByteArrayLiteral("\xA1\xB2\xC3"));
+    right.replace(40014, 3, QByteArrayLiteral("\xA1\xB2\xC3")); // round a line's end
+    Load(1, left);
+    Load(2, right);
+    Form1->RichEdit1->SetSelection({0, 0}, {0, 0});
+    Form1->RichEdit2->SetSelection({0, 0}, {0, 0});
+    QTest::keyClick(Form1->RichEdit1, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    Ask(QStringLiteral("A1 B2 C3"), 0, 2);
+    const QRect room = Window()->screen()->availableGeometry();
+    for (const TRichEdit* pane : {Form1->RichEdit1, Form1->RichEdit2}) {
+        // Over the middle of the pane, where a match found is shown.
+        const QPoint middle = pane->viewport()->mapToGlobal(pane->viewport()->rect().center());
+        Window()->move(middle - QPoint(Window()->width() / 2, Window()->height() / 2));
+        Window()->FindClick();
+        ASSERT_TRUE(Ended());
+        const QRect match = SelectedOnScreen(pane);
+        ASSERT_FALSE(match.isEmpty()) << "the match is in view";
+        EXPECT_FALSE(Window()->frameGeometry().intersects(match))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+        EXPECT_TRUE(room.contains(Window()->frameGeometry()))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+    }
+    // A match that the window does not cover leaves it where it is: the right file's
+    // match again, round the end.
+    const QPoint before = Window()->pos();
+    Ask(QStringLiteral("A1 B2 C3"), 0, 1);
+    Window()->FindClick();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Selected(Form1->RichEdit2), (std::pair<std::int64_t, std::int64_t>{40014, 40016}));
+    EXPECT_EQ(Window()->pos(), before);
 }
 
 TEST_F(Find, ThePanesAndTheLogOfferItInTheirMenus)
