@@ -34,14 +34,6 @@ protected:
     {
         SKIP_WITHOUT_STUCK_MOUNT();
         ShownForms::SetUp();
-        // Steps of a normal time slice: a line a step, as the tests' pumps make them,
-        // would make the loads of megabytes crawl.
-        Application->SetPumpInterval(std::chrono::milliseconds(10));
-    }
-    void TearDown() override
-    {
-        Application->SetPumpInterval(std::chrono::milliseconds(0));
-        ShownForms::TearDown();
     }
 
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
@@ -128,6 +120,7 @@ TEST_F(FindSlow, LateReadsShowTheProgressMovingAndTheStopEndsTheSearch)
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
     // Every read 300 ms late: the search's blocks of 1 MiB take that long each, so its
     // four last more than a second, well past the progress's 200 ms and the first block.
+    const TNormalSteps steps;
     if (const std::string why = MountAndLoad(300); !why.empty()) {
         GTEST_SKIP() << why;
     }
@@ -138,6 +131,7 @@ TEST_F(FindSlow, LateReadsShowTheProgressMovingAndTheStopEndsTheSearch)
 TEST_F(FindSlow, AReadThatNeverReturnsShowsTheProgressAndTheStopEndsTheSearch)
 {
 #if !defined(_WIN32) && defined(STUCK_FUSE_SERVER)
+    const TNormalSteps steps;
     if (const std::string why = MountAndLoad(0); !why.empty()) {
         GTEST_SKIP() << why;
     }

@@ -119,13 +119,7 @@ TEST_F(Find, KeysFindTheNextAndThePreviousMatchAndGoRoundTheEnds)
 
 TEST_F(FindInLargeFiles, TextInEachFormIsFoundInTheFileThatHoldsItAcrossBlockEdges)
 {
-    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
-    // take minutes over these megabytes under wine.
-    Application->SetPumpInterval(std::chrono::milliseconds(10));
-    struct TPumpsAfter
-    {
-        ~TPumpsAfter() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
-    } pumpsAfter;
+    const TNormalSteps steps;
     // Three blocks and a little of zeros; each text across a block's edge in one file.
     constexpr int kBlock = 1 << 20;
     QByteArray left(3 * kBlock + 40, '\0');
@@ -197,6 +191,7 @@ QRect SelectedOnScreen(const TRichEdit* pane)
 
 TEST_F(Find, TheWindowMovesOffTheMatchItSelectedAndStaysOnTheScreen)
 {
+    const TNormalSteps steps;
     QByteArray left = PatternBytes(64 << 10, 3);
     QByteArray right = left;
     left.replace(30000, 3, QByteArrayLiteral("\xA1\xB2\xC3"));
