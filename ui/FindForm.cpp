@@ -285,6 +285,9 @@ void TFindForm::Select(const TSideHit& found, std::int64_t length)
     const int page = pane->Layout().PageLines(pane->viewport()->height());
     pane->SetTopRow(from.Row - (page - 1) / 2);
     FPane = pane;
+    // The main window's keyboard goes to the match's pane, there now when 検索 is not in
+    // front and once it goes: its selection shows either way, and keys go on from it.
+    pane->setFocus(Qt::OtherFocusReason);
     KeepClearOf(pane, from, to);
     const QString where =
         QStringLiteral("%1のアドレス 0x%2 に見つかりました")
@@ -300,21 +303,12 @@ void TFindForm::Select(const TSideHit& found, std::int64_t length)
 
 void TFindForm::KeepClearOf(TRichEdit* pane, TTextPos from, TTextPos to)
 {
-    const QRect first = pane->PosRect(from);
-    const QRect last = pane->PosRect(to);
-    if (!isVisible() || first.isNull() || last.isNull()) {
-        return;
+    const QRect match = pane->SpanOnScreen(from, to);
+    if (isVisible() && !match.isNull()) {
+        // A line's height of room above and below, so that the lines beside the match
+        // show too.
+        MoveClearOf(match, pane->Layout().LineHeight());
     }
-    QRect match = first.united(last);
-    if (from.Row != to.Row) {
-        // Round a line's end: from the first cell to the end of its line, and on.
-        match.setLeft(0);
-        match.setRight(pane->viewport()->width() - 1);
-    }
-    // A line's height of room above and below, so that the lines beside the match show
-    // too.
-    const int line = pane->Layout().LineHeight();
-    MoveClearOf(QRect(pane->viewport()->mapToGlobal(match.topLeft()), match.size()), line);
 }
 
 void TFindForm::Notice(const QString& text)

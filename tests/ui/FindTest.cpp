@@ -1,7 +1,7 @@
 // The window 検索 through the real windows: Ctrl+F opens it, a pattern typed in any of its
 // forms is found in the chosen panes' files and selected, F3 and Shift+F3 go on from the
-// caret and round the ends with F6's notices, nothing found says so, and a stop ends a
-// search.
+// caret and round the ends with F6's notices, nothing found says so, a stop ends a
+// search, and the window moves off a match it covers, whose selection shows beside it.
 #include "Application.h"
 #include "ContextMenu.h"
 #include "DiffNavigator.h"
@@ -12,6 +12,7 @@
 #include "ShownForms.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -189,7 +190,7 @@ QRect SelectedOnScreen(const TRichEdit* pane)
     return {pane->viewport()->mapToGlobal(r.topLeft()), r.size()};
 }
 
-TEST_F(Find, TheWindowMovesOffTheMatchItSelectedAndStaysOnTheScreen)
+TEST_F(Find, TheWindowMovesOffTheMatchWhichShowsSelectedAndStaysOnTheScreen)
 {
     const TNormalSteps steps;
     QByteArray left = PatternBytes(64 << 10, 3);
@@ -216,6 +217,14 @@ TEST_F(Find, TheWindowMovesOffTheMatchItSelectedAndStaysOnTheScreen)
         EXPECT_FALSE(Window()->frameGeometry().intersects(match))
             << (pane == Form1->RichEdit1 ? "left" : "right");
         EXPECT_TRUE(room.contains(Window()->frameGeometry()))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+        // Its selection shows while the keyboard is in the window 検索.
+        Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Window(); }, 30000));
+        const TTextPos first = std::min(pane->AnchorPos(), pane->CaretPos());
+        const QPoint corner = pane->PosRect(first).topLeft() + QPoint(1, 1);
+        EXPECT_NE(pane->viewport()->grab().toImage().pixelColor(corner),
+                  pane->palette().color(QPalette::Base))
             << (pane == Form1->RichEdit1 ? "left" : "right");
     }
     // A match that the window does not cover leaves it where it is: the right file's
