@@ -7,14 +7,13 @@
 //   bench_find [size in MiB, default 4096] [runs, default 5]
 //
 // Goal: at most 1.2 times `LC_ALL=C grep -c -F -a` for the same pattern, warm cache.
+#include "BenchProcess.h"
 #include "BenchStats.h"
 #include "ByteFind.h"
 #include "FileByteSource.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,32 +35,6 @@ int Child(const QString& file, const QByteArray& pattern)
     const TFindHit hit = FindBytes(input, bytes, 0, true, stop);
     std::printf("%lld\n", static_cast<long long>(hit.Position));
     return 0;
-}
-
-// The pattern as a shell's printf spells bytes: in octal, which every printf reads.
-QString Octal(const QByteArray& bytes)
-{
-    QString out;
-    for (const char c : bytes) {
-        out += QStringLiteral("\\%1").arg(static_cast<unsigned char>(c), 3, 8, QLatin1Char('0'));
-    }
-    return out;
-}
-
-double Run(const QString& program, const QStringList& args, QByteArray* said = nullptr)
-{
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(-1);
-    if (said != nullptr) {
-        *said = p.readAllStandardOutput().trimmed();
-    }
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -90,16 +63,11 @@ int main(int argc, char* argv[])
     for (const QByteArray& pattern : {kPresent, kAbsent}) {
         std::vector<double> find, grep;
         QByteArray at;
-        Run(self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}); // warm
+        const QStringList child{QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())};
+        RunTimed(self, child); // warm
         for (int r = 0; r < runs; ++r) {
-            find.push_back(Run(
-                self, {QStringLiteral("child"), file, QString::fromLatin1(pattern.toHex())}, &at));
-            grep.push_back(
-                Run(QStringLiteral("sh"),
-                    {QStringLiteral("-c"),
-                     QStringLiteral("grep -c -F -a \"$(printf '%1')\" \"$0\" > /dev/null")
-                         .arg(Octal(pattern)),
-                     file}));
+            find.push_back(RunTimed(self, child, &at));
+            grep.push_back(GrepTime(file, pattern));
         }
         const double f = Median(find);
         const double g = Median(grep);

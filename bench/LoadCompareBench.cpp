@@ -47,15 +47,6 @@ double Ms(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double Quantile(std::vector<double> v, double q)
-{
-    if (v.empty()) {
-        return -1;
-    }
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
-}
-
 struct TFixture
 {
     QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/loadcmp-XXXXXX")};

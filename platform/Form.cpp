@@ -5,10 +5,13 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
+#include <algorithm>
+#include <optional>
 
 #ifdef QUORVEL_HAVE_XCB
-#include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -125,4 +128,47 @@ void TForm::closeEvent(QCloseEvent* event)
     if (FMainForm) {
         QCoreApplication::quit();
     }
+}
+
+QPoint PlaceClearOf(const QRect& window, const QRect& area, const QRect& room, int gap)
+{
+    const int w = window.width();
+    const int h = window.height();
+    // Along a side of the area, as near as may be to where the window stands.
+    const auto inside = [](int at, int length, int low, int high) {
+        return std::max(low, std::min(at, high - length + 1));
+    };
+    const int x = inside(window.left(), w, room.left(), room.right());
+    const int y = inside(window.top(), h, room.top(), room.bottom());
+    const auto fits = [&](QPoint at) { return room.contains(QRect(at, window.size())); };
+    // The nearer of two places that fit, or none.
+    const auto nearer = [&](QPoint a, QPoint b) -> std::optional<QPoint> {
+        const auto distance = [&](QPoint p) { return (p - window.topLeft()).manhattanLength(); };
+        if (fits(a) && (!fits(b) || distance(a) <= distance(b))) {
+            return a;
+        }
+        if (fits(b)) {
+            return b;
+        }
+        return std::nullopt;
+    };
+    if (const auto at = nearer(QPoint(x, area.bottom() + 1 + gap), QPoint(x, area.top() - gap - h))) {
+        return *at;
+    }
+    if (const auto at = nearer(QPoint(area.right() + 1 + gap, y), QPoint(area.left() - gap - w, y))) {
+        return *at;
+    }
+    return {x, y};
+}
+
+void TForm::MoveClearOf(const QRect& area, int gap)
+{
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(area)) {
+        return;
+    }
+    const QScreen* screen = QGuiApplication::screenAt(area.center());
+    const QRect room = (screen != nullptr ? screen : this->screen())->availableGeometry();
+    // A window's position is its frame's.
+    move(PlaceClearOf(frame, area, room, gap));
 }

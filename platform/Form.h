@@ -17,6 +17,13 @@
 #include <QWidget>
 #include <functional>
 
+// Where a window whose frame is `window` goes so that it covers none of `area` and stays
+// inside `room` (all in the same coordinates): `gap` pixels below the area or above it,
+// whichever is the nearer to where it stands, else beside it, right or left, the same
+// way; moved along the area's side only as far as `room` asks. Where none of them fits,
+// it stays where it is, pushed inside `room`. Gives the frame's new top left.
+QPoint PlaceClearOf(const QRect& window, const QRect& area, const QRect& room, int gap);
+
 class TForm : public QWidget
 {
     Q_OBJECT
@@ -43,6 +50,10 @@ public:
 
     // The button that Escape clicks, anywhere in the form (nullptr: none). Not owned.
     void SetCancelButton(QAbstractButton* button) { FCancelButton = button; }
+
+    // When the window covers any of `area` (screen coordinates), moves it off: see
+    // PlaceClearOf, inside the available area of the screen that shows `area`.
+    void MoveClearOf(const QRect& area, int gap);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

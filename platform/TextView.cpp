@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -50,6 +51,12 @@ TTextView::TTextView(TTextDocument* document, QWidget* parent)
     setFont(FixedFont());
     ApplyFont();
     SetDocument(document);
+    // Whether the selection shows may change with the window that has the keyboard.
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (!hasFocus()) {
+            viewport()->update();
+        }
+    });
 }
 
 TTextView::~TTextView()
@@ -305,6 +312,35 @@ void TTextView::keyPressEvent(QKeyEvent* e)
     }
 }
 
+bool TTextView::ShowsSelection() const
+{
+    // As the system's edit boxes do, the selection shows only while the view has the
+    // keyboard: the colours of a pane are not hidden under a selection left by a program.
+    // While a window that its own window owns has the keyboard instead (a find), the view
+    // keeps it, as that window's pick of what to look at.
+    if (hasFocus()) {
+        return true;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    return active != nullptr && active != window() && window()->focusWidget() == this &&
+           active->parentWidget() != nullptr && active->parentWidget()->window() == window();
+}
+
+QRect TTextView::SpanOnScreen(TTextPos from, TTextPos to) const
+{
+    const QRect first = PosRect(from);
+    const QRect last = PosRect(to);
+    if (first.isNull() || last.isNull()) {
+        return {};
+    }
+    QRect span = first.united(last);
+    if (from.Row != to.Row) {
+        span.setLeft(0);
+        span.setRight(viewport()->width() - 1);
+    }
+    return {viewport()->mapToGlobal(span.topLeft()), span.size()};
+}
+
 void TTextView::paintEvent(QPaintEvent* e)
 {
     QPainter painter(viewport());
@@ -313,9 +349,7 @@ void TTextView::paintEvent(QPaintEvent* e)
         TPaintState state;
         state.OriginX = FScroll.OriginX();
         state.Width = viewport()->width();
-        if (hasFocus()) {
-            // As the system's edit boxes do, the selection shows only while focused:
-            // the colours of a pane are not hidden under a selection left by a program.
+        if (ShowsSelection()) {
             state.SelFrom = cursor.SelFrom();
             state.SelTo = cursor.SelTo();
         }

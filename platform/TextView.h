@@ -101,6 +101,12 @@ public:
     // The caret position nearest a point of the viewport (above the text: its first
     // line; below: its last).
     TTextPos PosAt(QPoint viewportPoint) const;
+    // Where a caret at `pos` stands in the viewport (one pixel wide, a line high), or a
+    // null rectangle when the page does not show it.
+    QRect PosRect(TTextPos pos) const { return FScroll.CaretRect(pos); }
+    // The text from `from` to `to` on the screen: from the one to the other on a line, the
+    // viewport's width over several; a null rectangle when the page does not show both.
+    QRect SpanOnScreen(TTextPos from, TTextPos to) const;
 
 protected:
     // For a view that keeps its selection in another form until it is needed: called
@@ -145,6 +151,8 @@ private:
     // error box and no further.
     template <class F> void UserAction(F&& action);
     void RestartBlink();
+    // Whether the selection is painted.
+    bool ShowsSelection() const;
 
     TTextDocument* FDocument;
     TTextScroll FScroll;

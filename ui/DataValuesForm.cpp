@@ -164,6 +164,16 @@ void TDataValuesForm::Open(TRichEdit* pane)
     }
     Refresh();
     Show();
+    // Where it has to stand over the main window, never over the cells it reads (those of
+    // the caret's line).
+    const TTextPos caret = FSource->CaretPos();
+    const std::int64_t first = caret.Column / kDumpCellChars;
+    const std::int64_t last = std::min<std::int64_t>(first + kValueBytes, kDumpBytesPerLine) - 1;
+    const QRect shown = FSource->SpanOnScreen({caret.Row, first * kDumpCellChars},
+                                              {caret.Row, last * kDumpCellChars + 2});
+    if (!shown.isNull()) {
+        MoveClearOf(shown, FSource->Layout().LineHeight());
+    }
 }
 
 void TDataValuesForm::PanePainted(TRichEdit* pane)

@@ -12,6 +12,10 @@
 // bytes gives its untouched lines, and a line the user edited gives none. It keeps no
 // handle of the panes' files between updates, so a load or a reset needs no word to it.
 //
+// It opens beside the main window where the screen has room; where it has to stand over
+// it, it moves off the cells it reads at the caret (up to eight, on the caret's line) as
+// it opens.
+//
 // Made by the main window on first use (Ctrl+I), as a tool window of its own.
 #pragma once
 

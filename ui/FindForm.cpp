@@ -285,6 +285,10 @@ void TFindForm::Select(const TSideHit& found, std::int64_t length)
     const int page = pane->Layout().PageLines(pane->viewport()->height());
     pane->SetTopRow(from.Row - (page - 1) / 2);
     FPane = pane;
+    // The main window's keyboard goes to the match's pane, there now when 検索 is not in
+    // front and once it goes: its selection shows either way, and keys go on from it.
+    pane->setFocus(Qt::OtherFocusReason);
+    KeepClearOf(pane, from, to);
     const QString where =
         QStringLiteral("%1のアドレス 0x%2 に見つかりました")
             .arg(pane == FPanes.Left ? QStringLiteral("左") : QStringLiteral("右"))
@@ -294,6 +298,16 @@ void TFindForm::Select(const TSideHit& found, std::int64_t length)
         Notice(FRunForward ? kWrappedToStart : kWrappedToEnd);
     } else {
         TTextViewAccessible::Announce(pane, where);
+    }
+}
+
+void TFindForm::KeepClearOf(TRichEdit* pane, TTextPos from, TTextPos to)
+{
+    const QRect match = pane->SpanOnScreen(from, to);
+    if (isVisible() && !match.isNull()) {
+        // A line's height of room above and below, so that the lines beside the match
+        // show too.
+        MoveClearOf(match, pane->Layout().LineHeight());
     }
 }
 

@@ -6,7 +6,8 @@
 // The search reads the files' bytes as loaded (ByteFind.h) on a worker thread, through
 // readers of its own, so that both windows take commands meanwhile; after 200 ms it shows
 // its progress and a stop button, and closing the window stops it too. A match is
-// selected in its pane, cell by cell, and put in the pane's middle; none says
+// selected in its pane, cell by cell, and put in the pane's middle, and the window moves
+// off it should it cover it (below or above it, on the screen); none says
 // 見つかりませんでした, and a match found only by going round the end (or the start) says
 // so as F6 does (先頭に戻りました, 末尾に戻りました), beside the pane and to assistive
 // technology.
@@ -19,6 +20,7 @@
 #include "ByteFind.h"
 #include "ComparedPanes.h"
 #include "Form.h"
+#include "TextDocument.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -84,6 +86,8 @@ private:
     void Poll();
     void Finish();
     void Select(const TSideHit& found, std::int64_t length);
+    // Moves the window off the cells from..to of the pane, should it cover them.
+    void KeepClearOf(TRichEdit* pane, TTextPos from, TTextPos to);
     void Notice(const QString& text);
     void SetBusy(bool busy);
 

@@ -12,8 +12,10 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -177,6 +179,33 @@ TEST_F(DataValuesWindow, ThePanesMenusOpenItAndTheLogsDoesNot)
     EXPECT_FALSE(Window()->isVisible());
     QTest::keyClick(Form1->RichEdit1, Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(Window()->isVisible());
+}
+
+TEST_F(DataValuesWindow, OverTheMainWindowItOpensClearOfTheCellsItReads)
+{
+    Load(1, Counting());
+    Load(2, Counting());
+    // The main window as wide as the screen: the window has to stand over it.
+    const QRect room = Form1->screen()->availableGeometry();
+    Form1->setGeometry(room);
+    TRichEdit* r = Form1->RichEdit2;
+    ASSERT_TRUE(Soon([&] { return r->viewport()->width() > room.width() / 3; }));
+    for (const int cell : {0, 12}) {
+        r->setFocus();
+        r->SetSelection({1, 3 * cell}, {1, 3 * cell});
+        QTest::keyClick(r, Qt::Key_I, Qt::ControlModifier);
+        ASSERT_NE(Window(), nullptr);
+        ASSERT_TRUE(Window()->isVisible());
+        // The bytes it reads: to the line's end, or eight.
+        const int last = std::min(cell + 7, 15);
+        const QRect read = r->SpanOnScreen({1, 3 * cell}, {1, 3 * last + 2});
+        ASSERT_FALSE(read.isNull());
+        EXPECT_FALSE(Window()->frameGeometry().intersects(read)) << "cell " << cell;
+        EXPECT_TRUE(room.contains(Window()->frameGeometry())) << "cell " << cell;
+        Window()->Close();
+        // Where it would stand as it opens again: over the cells.
+        Window()->move(read.center() - QPoint(Window()->width() / 2, Window()->height() / 2));
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The window 検索 through the real windows: Ctrl+F opens it, a pattern typed in any of its
 // forms is found in the chosen panes' files and selected, F3 and Shift+F3 go on from the
-// caret and round the ends with F6's notices, nothing found says so, and a stop ends a
-// search.
+// caret and round the ends with F6's notices, nothing found says so, a stop ends a
+// search, and the window moves off a match it covers, whose selection shows beside it.
 #include "Application.h"
 #include "ContextMenu.h"
 #include "DiffNavigator.h"
@@ -12,10 +12,12 @@
 #include "ShownForms.h"
 #include "TestFiles.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <chrono>
 #include <functional>
@@ -118,13 +120,7 @@ TEST_F(Find, KeysFindTheNextAndThePreviousMatchAndGoRoundTheEnds)
 
 TEST_F(FindInLargeFiles, TextInEachFormIsFoundInTheFileThatHoldsItAcrossBlockEdges)
 {
-    // Steps of a normal time slice: a line a step, as the tests' pumps make them, would
-    // take minutes over these megabytes under wine.
-    Application->SetPumpInterval(std::chrono::milliseconds(10));
-    struct TPumpsAfter
-    {
-        ~TPumpsAfter() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
-    } pumpsAfter;
+    const TNormalSteps steps;
     // Three blocks and a little of zeros; each text across a block's edge in one file.
     constexpr int kBlock = 1 << 20;
     QByteArray left(3 * kBlock + 40, '\0');
@@ -178,6 +174,67 @@ TEST_F(FindInLargeFiles, TextInEachFormIsFoundInTheFileThatHoldsItAcrossBlockEdg
     EXPECT_FALSE(Window()->Busy());
     EXPECT_EQ(Window()->Status->Caption(), QStringLiteral("検索を中止しました。"));
     EXPECT_TRUE(RecordedErrors().isEmpty()) << RecordedErrors().join(u'\n').toStdString();
+}
+
+// The screen rectangle of a pane's selected cells (on one line, or the lines' whole
+// width when it goes round a line's end).
+QRect SelectedOnScreen(const TRichEdit* pane)
+{
+    const TTextPos a = std::min(pane->AnchorPos(), pane->CaretPos());
+    const TTextPos b = std::max(pane->AnchorPos(), pane->CaretPos());
+    QRect r = pane->PosRect(a).united(pane->PosRect(b));
+    if (a.Row != b.Row) {
+        r.setLeft(0);
+        r.setRight(pane->viewport()->width() - 1);
+    }
+    return {pane->viewport()->mapToGlobal(r.topLeft()), r.size()};
+}
+
+TEST_F(Find, TheWindowMovesOffTheMatchWhichShowsSelectedAndStaysOnTheScreen)
+{
+    const TNormalSteps steps;
+    QByteArray left = PatternBytes(64 << 10, 3);
+    QByteArray right = left;
+    left.replace(30000, 3, QByteArrayLiteral("\xA1\xB2\xC3"));
+    right.replace(40014, 3, QByteArrayLiteral("\xA1\xB2\xC3")); // round a line's end
+    Load(1, left);
+    Load(2, right);
+    Form1->RichEdit1->SetSelection({0, 0}, {0, 0});
+    Form1->RichEdit2->SetSelection({0, 0}, {0, 0});
+    QTest::keyClick(Form1->RichEdit1, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(Window(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    Ask(QStringLiteral("A1 B2 C3"), 0, 2);
+    const QRect room = Window()->screen()->availableGeometry();
+    for (const TRichEdit* pane : {Form1->RichEdit1, Form1->RichEdit2}) {
+        // Over the middle of the pane, where a match found is shown.
+        const QPoint middle = pane->viewport()->mapToGlobal(pane->viewport()->rect().center());
+        Window()->move(middle - QPoint(Window()->width() / 2, Window()->height() / 2));
+        Window()->FindClick();
+        ASSERT_TRUE(Ended());
+        const QRect match = SelectedOnScreen(pane);
+        ASSERT_FALSE(match.isEmpty()) << "the match is in view";
+        EXPECT_FALSE(Window()->frameGeometry().intersects(match))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+        EXPECT_TRUE(room.contains(Window()->frameGeometry()))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+        // Its selection shows while the keyboard is in the window 検索.
+        Window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == Window(); }, 30000));
+        const TTextPos first = std::min(pane->AnchorPos(), pane->CaretPos());
+        const QPoint corner = pane->PosRect(first).topLeft() + QPoint(1, 1);
+        EXPECT_NE(pane->viewport()->grab().toImage().pixelColor(corner),
+                  pane->palette().color(QPalette::Base))
+            << (pane == Form1->RichEdit1 ? "left" : "right");
+    }
+    // A match that the window does not cover leaves it where it is: the right file's
+    // match again, round the end.
+    const QPoint before = Window()->pos();
+    Ask(QStringLiteral("A1 B2 C3"), 0, 1);
+    Window()->FindClick();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Selected(Form1->RichEdit2), (std::pair<std::int64_t, std::int64_t>{40014, 40016}));
+    EXPECT_EQ(Window()->pos(), before);
 }
 
 TEST_F(Find, ThePanesAndTheLogOfferItInTheirMenus)

@@ -2,6 +2,7 @@
 // with helpers to load files and read what the panes, the log and the status show.
 #pragma once
 
+#include "Application.h"
 #include "CompProgress.h"
 #include "Progress.h"
 #include "hikaku.h"
@@ -9,7 +10,19 @@
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+
+// Steps of a normal time slice while it lives, in place of the tests' pump at every step:
+// a line a step, and a paint of a shown window between them, would make loads of
+// megabytes crawl (minutes under wine).
+struct TNormalSteps
+{
+    TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(10)); }
+    ~TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
+    TNormalSteps(const TNormalSteps&) = delete;
+    TNormalSteps& operator=(const TNormalSteps&) = delete;
+};
 
 class FormsFixture : public testing::Test
 {

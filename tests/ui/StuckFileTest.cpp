@@ -91,14 +91,6 @@ protected:
         }
         return bytes;
     }
-
-    // Steps of a normal time slice while it lives: a line a step, as the tests' pumps make
-    // them, would take seconds over megabytes.
-    struct TNormalSteps
-    {
-        TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(10)); }
-        ~TNormalSteps() { Application->SetPumpInterval(std::chrono::milliseconds(0)); }
-    };
 };
 
 TEST_F(StuckFile, AStopEndsTheWaitForAReadThatNeverReturns)
