@@ -39,14 +39,14 @@ void TLoadComparison::Clear()
     FActive = false;
 }
 
-bool TLoadComparison::ReadTheirs(std::int64_t pos, std::int64_t n)
+bool TLoadComparison::TheirsEqual(std::int64_t pos, const std::uint8_t* data, std::int64_t n)
 {
-    FTheirs.resize(static_cast<std::size_t>(n));
     try {
         FDeadline = std::chrono::steady_clock::now() + TFileBytes::kReadBound;
+        bool equal = false;
         if (FTheirStream->Seek(pos, soFromBeginning) == pos &&
-            FTheirStream->Read(FTheirs.data(), static_cast<std::int32_t>(n)) == n) {
-            return true;
+            FTheirStream->ReadEquals(data, static_cast<std::int32_t>(n), equal) == n) {
+            return equal;
         }
     } catch (const Exception&) {
         // Late or failed: the comparison reads that file itself.
@@ -89,8 +89,7 @@ void TLoadComparison::Loaded(std::int64_t pos, const std::uint8_t* data, std::in
         const std::int64_t blockEnd = (block + 1) << TFileBytes::kBlockShift;
         const std::int64_t n = std::min(length, blockEnd - pos);
         if (FBlockAgrees) {
-            FBlockAgrees = pos + n <= FOtherSize && ReadTheirs(pos, n) &&
-                           std::memcmp(FTheirs.data(), data, static_cast<std::size_t>(n)) == 0;
+            FBlockAgrees = pos + n <= FOtherSize && TheirsEqual(pos, data, n);
         }
         pos += n;
         data += n;

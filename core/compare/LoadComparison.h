@@ -55,14 +55,13 @@ public:
 
 private:
     void CloseBlock();
-    // The other file's `n` bytes at `pos` into FTheirs; false when it cannot give them
-    // within the bound (and then nothing more is read in this load).
-    bool ReadTheirs(std::int64_t pos, std::int64_t n);
+    // Whether the other file's `n` bytes at `pos` are `data`; false also when it cannot
+    // give them within the bound (and then nothing more is read in this load).
+    bool TheirsEqual(std::int64_t pos, const std::uint8_t* data, std::int64_t n);
 
     std::weak_ptr<TFileBytes> FLoading;
     std::weak_ptr<TFileBytes> FOther;
     std::unique_ptr<TFileStream> FTheirStream;
-    std::vector<std::uint8_t> FTheirs;
     std::chrono::steady_clock::time_point FDeadline;
     std::int64_t FOtherSize = 0; // bytes the other pane loaded
     std::vector<bool> FAgrees;   // of every block closed

@@ -84,10 +84,16 @@ std::int64_t TFileStream::Seek(std::int64_t offset, std::uint16_t origin)
 {
     std::int64_t base = 0;
     switch (origin) {
-    case soFromBeginning: break;
-    case soFromCurrent: base = FNext; break;
-    case soFromEnd: base = SystemSize(); break;
-    default: return -1;
+    case soFromBeginning:
+        break;
+    case soFromCurrent:
+        base = FNext;
+        break;
+    case soFromEnd:
+        base = SystemSize();
+        break;
+    default:
+        return -1;
     }
     if (base < 0 || (offset > 0 && base > std::numeric_limits<std::int64_t>::max() - offset) ||
         base + offset < 0) {
@@ -146,10 +152,9 @@ const TReadJob& TFileStream::AheadAt(std::int64_t pos)
     return *FAhead.front();
 }
 
-std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
+template <class TTake> std::int32_t TFileStream::Consume(std::int32_t count, const TTake& take)
 {
     std::int32_t done = 0;
-    auto* out = static_cast<std::uint8_t*>(buffer);
     while (done < count) {
         const std::int64_t pos = FNext + done;
         const TReadJob& job = AheadAt(pos);
@@ -162,7 +167,7 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
         }
         if (state.Filled > at) {
             const std::int64_t n = std::min<std::int64_t>(state.Filled - at, count - done);
-            std::memcpy(out + done, job.Buffer.get() + at, static_cast<std::size_t>(n));
+            take(job.Buffer.get() + at, n, done);
             done += static_cast<std::int32_t>(n);
             // A whole block has come: read the next one while this one is used.
             if (state.Done && state.Filled == job.Capacity && FAhead.size() == 1) {
@@ -182,6 +187,22 @@ std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
     }
     FNext += done;
     return done;
+}
+
+std::int32_t TFileStream::Read(void* buffer, std::int32_t count)
+{
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    return Consume(count, [out](const std::uint8_t* bytes, std::int64_t n, std::int32_t done) {
+        std::memcpy(out + done, bytes, static_cast<std::size_t>(n));
+    });
+}
+
+std::int32_t TFileStream::ReadEquals(const std::uint8_t* expected, std::int32_t count, bool& equal)
+{
+    equal = true;
+    return Consume(count, [&](const std::uint8_t* bytes, std::int64_t part, std::int32_t done) {
+        equal = equal && std::memcmp(expected + done, bytes, static_cast<std::size_t>(part)) == 0;
+    });
 }
 
 TReadLane& TFileStream::AtLane() const

@@ -107,6 +107,10 @@ public:
     // file. A negative count reads nothing. A stop from the waiting hook raises EAbort;
     // then, as after a failure, the position is where the call found it.
     virtual std::int32_t Read(void* buffer, std::int32_t count);
+    // Reads the next `count` bytes as Read does (the same count, waits, stops and errors)
+    // and says in `equal` whether those it read are the first of `expected`: compared
+    // where the read ahead holds them, never copied.
+    std::int32_t ReadEquals(const std::uint8_t* expected, std::int32_t count, bool& equal);
     // Writes at the stream's position; returns the bytes written, 0 on failure (the
     // handle is read-only, so this always fails for files this program opens).
     virtual std::int32_t Write(const void* buffer, std::int32_t count);
@@ -158,6 +162,8 @@ private:
     TFileStream(const QString& fileName, std::shared_ptr<TSystemFile> file,
                 std::shared_ptr<TFileReader> reader);
     [[noreturn]] void RaiseOpenError();
+    // Read's walk over the read ahead: `take(bytes, n, done)` for each piece that has come.
+    template <class TTake> std::int32_t Consume(std::int32_t count, const TTake& take);
     // The state of an open file, as the system gives it (each system's own).
     static bool SystemState(const TSystemFile& file, TFileState& state);
     void Open(const TFileStream* heldBy);
@@ -171,12 +177,12 @@ private:
     TReadLane& AtLane() const;
 
     QString FFileName;
-    std::shared_ptr<TSystemFile> FFile;    // the handle, which reads share
-    std::shared_ptr<TFileReader> FReader;  // FFile unless a test set another
-    std::unique_ptr<TReadLane> FAheadLane; // Read's reads
-    mutable std::unique_ptr<TReadLane> FAtLane; // ReadAt's reads
-    std::deque<std::shared_ptr<const TReadJob>> FAhead; // in file order
+    std::shared_ptr<TSystemFile> FFile;                  // the handle, which reads share
+    std::shared_ptr<TFileReader> FReader;                // FFile unless a test set another
+    std::unique_ptr<TReadLane> FAheadLane;               // Read's reads
+    mutable std::unique_ptr<TReadLane> FAtLane;          // ReadAt's reads
+    std::deque<std::shared_ptr<const TReadJob>> FAhead;  // in file order
     std::vector<std::shared_ptr<std::uint8_t[]>> FSpare; // buffers no read holds
-    std::int64_t FNext = 0; // where the next Read starts
+    std::int64_t FNext = 0;                              // where the next Read starts
     TWaitHook FWaiting;
 };

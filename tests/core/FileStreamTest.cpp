@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -70,6 +72,45 @@ TEST(FileStream, ALinkToARegularFileOpens)
 }
 
 #endif
+
+// A read that compares: the count a read would give, and whether those bytes are the
+// ones expected, across the read ahead's pieces and at the end of the file.
+TEST(FileStream, ReadEqualsSaysWhatAReadWouldHaveGiven)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    const QByteArray bytes = PatternBytes(3 << 20, 7);
+    WriteFile(path, bytes);
+    TFileStream stream(path, fmOpenReadExclusive);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.constData());
+    struct
+    {
+        std::int64_t At;
+        std::int32_t Count;
+        qsizetype Changed; // a byte of the expected ones changed, or -1
+        std::int32_t Read;
+        bool Equal;
+    } cases[] = {
+        {0, 4096, -1, 4096, true},
+        {(1 << 20) - 7, 64 << 10, -1, 64 << 10, true},     // across the read ahead's pieces
+        {(1 << 20) - 7, 64 << 10, 30000, 64 << 10, false}, // a difference after the piece's end
+        {bytes.size() - 10, 100, -1, 10, true},            // the end: fewer, those equal
+        {bytes.size() - 10, 100, 9, 10, false},
+        {bytes.size(), 16, -1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.At << " " << c.Count << " " << c.Changed);
+        std::vector<std::uint8_t> expected(data + c.At, data + c.At + c.Read);
+        expected.resize(static_cast<std::size_t>(c.Count), 0);
+        if (c.Changed >= 0) {
+            expected[static_cast<std::size_t>(c.Changed)] ^= 1;
+        }
+        ASSERT_EQ(stream.Seek(c.At, soFromBeginning), c.At);
+        bool equal = !c.Equal;
+        EXPECT_EQ(stream.ReadEquals(expected.data(), c.Count, equal), c.Read);
+        EXPECT_EQ(equal, c.Equal);
+    }
+}
 
 TEST(FileStream, OnlyTheReadOnlyExclusiveModeExists)
 {
