@@ -108,48 +108,58 @@ std::int64_t TFileStream::Size()
     return std::max<std::int64_t>(SystemSize(), 0);
 }
 
-void TFileStream::LetGo(const std::shared_ptr<const TReadJob>& job)
+void TFileStream::LetGo(const TAhead& ahead)
 {
-    FAheadLane->Drop(job);
-    // A buffer that no read holds any more serves the next block: a load then keeps
-    // two buffers, rather than taking and giving back one per block.
-    if (job.use_count() == 1 && FSpare.size() < 2) {
-        FSpare.push_back(job->Buffer);
+    ahead.Lane->Drop(ahead.Job);
+    // A buffer that no read holds any more serves a later block: a load then keeps a few
+    // buffers, rather than taking and giving back one per block.
+    if (ahead.Job.use_count() == 1 && FSpare.size() < kAheadLanes + 1) {
+        FSpare.push_back(ahead.Job->Buffer);
     }
 }
 
-std::shared_ptr<const TReadJob> TFileStream::StartAhead(std::int64_t pos)
+TFileStream::TAhead TFileStream::StartAhead(std::int64_t pos)
 {
-    if (!FAheadLane) {
-        FAheadLane = std::make_unique<TReadLane>(FReader);
+    std::unique_ptr<TReadLane>& lane = FAheadLanes[FNextLane];
+    FNextLane = (FNextLane + 1) % kAheadLanes;
+    if (!lane) {
+        lane = std::make_unique<TReadLane>(FReader);
     }
     std::shared_ptr<std::uint8_t[]> buffer;
     if (!FSpare.empty()) {
         buffer = std::move(FSpare.back());
         FSpare.pop_back();
     }
-    return FAheadLane->Start(pos, kAheadBytes, std::move(buffer));
+    return {lane->Start(pos, kAheadBytes, std::move(buffer)), lane.get()};
+}
+
+void TFileStream::ReadOnAhead()
+{
+    while (FAhead.size() < kAheadLanes + 1) {
+        const TReadJob& last = *FAhead.back().Job;
+        FAhead.push_back(StartAhead(last.Pos + last.Capacity));
+    }
 }
 
 void TFileStream::DropAhead()
 {
-    for (const auto& job : FAhead) {
-        LetGo(job);
+    for (const TAhead& ahead : FAhead) {
+        LetGo(ahead);
     }
     FAhead.clear();
 }
 
-const TReadJob& TFileStream::AheadAt(std::int64_t pos)
+const TFileStream::TAhead& TFileStream::AheadAt(std::int64_t pos)
 {
-    while (!FAhead.empty() &&
-           !(FAhead.front()->Pos <= pos && pos < FAhead.front()->Pos + FAhead.front()->Capacity)) {
+    while (!FAhead.empty() && !(FAhead.front().Job->Pos <= pos &&
+                                pos < FAhead.front().Job->Pos + FAhead.front().Job->Capacity)) {
         LetGo(FAhead.front());
         FAhead.pop_front();
     }
     if (FAhead.empty()) {
         FAhead.push_back(StartAhead(pos));
     }
-    return *FAhead.front();
+    return FAhead.front();
 }
 
 template <class TTake> std::int32_t TFileStream::Consume(std::int32_t count, const TTake& take)
@@ -157,10 +167,11 @@ template <class TTake> std::int32_t TFileStream::Consume(std::int32_t count, con
     std::int32_t done = 0;
     while (done < count) {
         const std::int64_t pos = FNext + done;
-        const TReadJob& job = AheadAt(pos);
+        const TAhead& ahead = AheadAt(pos);
+        const TReadJob& job = *ahead.Job;
         const std::int64_t at = pos - job.Pos;
         bool stopped = false;
-        const TJobState state = FAheadLane->Wait(job, at, FWaiting, stopped);
+        const TJobState state = ahead.Lane->Wait(job, at, FWaiting, stopped);
         if (stopped) {
             // The read goes on alone; asked again, this stream waits for it again.
             throw EAbort(QString());
@@ -169,9 +180,9 @@ template <class TTake> std::int32_t TFileStream::Consume(std::int32_t count, con
             const std::int64_t n = std::min<std::int64_t>(state.Filled - at, count - done);
             take(job.Buffer.get() + at, n, done);
             done += static_cast<std::int32_t>(n);
-            // A whole block has come: read the next one while this one is used.
-            if (state.Done && state.Filled == job.Capacity && FAhead.size() == 1) {
-                FAhead.push_back(StartAhead(job.Pos + job.Capacity));
+            // A whole block has come: read the next ones while this one is used.
+            if (state.Done && state.Filled == job.Capacity) {
+                ReadOnAhead();
             }
             continue;
         }

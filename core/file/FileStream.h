@@ -26,7 +26,9 @@
 //   EReadError "ファイル %s は読み込めません" when the system reports a failure: a
 //   failing disk must never look like a short file.
 // - The file is read on threads of the stream's own (TReadLane), never on the caller's:
-//   Read reads ahead in blocks of kAheadBytes and waits for the bytes it needs; when a
+//   Read reads ahead in blocks of kAheadBytes, two at once on two threads (the system's
+//   copy from its cache is the cost of a read, and it takes both), and waits for the
+//   bytes it needs; when a
 //   hook is set (SetWaiting) and they do not come at once, the hook runs while it waits,
 //   and when the hook says stop, Read raises EAbort and leaves the read to finish alone.
 //   ReadAt waits a bounded time and then says so (kReadStuck), or, given a hook, waits
@@ -169,19 +171,29 @@ private:
     void Open(const TFileStream* heldBy);
     // The size the system reports, -1 when it cannot say.
     std::int64_t SystemSize() const;
+    // A read ahead and the lane that reads it.
+    struct TAhead
+    {
+        std::shared_ptr<const TReadJob> Job;
+        TReadLane* Lane = nullptr;
+    };
+    static constexpr std::size_t kAheadLanes = 2;
     // The read ahead that holds the byte at pos, started if none does.
-    const TReadJob& AheadAt(std::int64_t pos);
-    std::shared_ptr<const TReadJob> StartAhead(std::int64_t pos);
-    void LetGo(const std::shared_ptr<const TReadJob>& job);
+    const TAhead& AheadAt(std::int64_t pos);
+    TAhead StartAhead(std::int64_t pos);
+    // Once the first read ahead is whole: the next ones started, one a lane.
+    void ReadOnAhead();
+    void LetGo(const TAhead& ahead);
     void DropAhead();
     TReadLane& AtLane() const;
 
     QString FFileName;
     std::shared_ptr<TSystemFile> FFile;                  // the handle, which reads share
     std::shared_ptr<TFileReader> FReader;                // FFile unless a test set another
-    std::unique_ptr<TReadLane> FAheadLane;               // Read's reads
+    std::unique_ptr<TReadLane> FAheadLanes[kAheadLanes]; // Read's reads, by turns
+    std::size_t FNextLane = 0;
     mutable std::unique_ptr<TReadLane> FAtLane;          // ReadAt's reads
-    std::deque<std::shared_ptr<const TReadJob>> FAhead;  // in file order
+    std::deque<TAhead> FAhead;                           // in file order
     std::vector<std::shared_ptr<std::uint8_t[]>> FSpare; // buffers no read holds
     std::int64_t FNext = 0;                              // where the next Read starts
     TWaitHook FWaiting;
