@@ -31,7 +31,9 @@
 #include <memory>
 #include <vector>
 
+class QSplitter;
 class QTimer;
+class TAlignedDump;
 class TButton;
 class TDiffListModel;
 class TDiffNavigator;
@@ -57,6 +59,9 @@ public:
 
     TLabel* Totals;
     TListView* List;
+    // Below the list, the two files lined up row by row ("整列表示").
+    QSplitter* Splitter1;
+    TAlignedDump* Aligned;
     TLabel* Status;
     TProgressBar* ProgressBar1;
     TButton* StopButton;
@@ -75,7 +80,7 @@ public:
     void Refresh();
     // The panes' files are about to change.
     void FilesChanged();
-    // Both panes to the addresses of a row's hunk.
+    // Both panes to the addresses of a row's hunk, and the aligned dump to the hunk.
     void ChooseRow(int row);
     void SaveAs(TExport form);
     void CopyList();
