@@ -1,10 +1,12 @@
 #include "RowView.h"
 
 #include "Application.h"
+#include "ContextMenu.h"
 #include "Controls.h"
 #include "RowViewAccessible.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -16,8 +18,7 @@ namespace {
 constexpr std::int64_t kBarSteps = std::int64_t{1} << 30;
 constexpr int kMargin = 4;
 
-const bool kFactoryInstalled =
-    (QAccessible::installFactory(&TRowViewAccessible::Create), true);
+const bool kFactoryInstalled = (QAccessible::installFactory(&TRowViewAccessible::Create), true);
 
 } // namespace
 
@@ -98,9 +99,8 @@ void TRowView::SyncBar()
     const bool scaled = maxTop > kBarSteps;
     FSyncing = true;
     bar->setRange(0, static_cast<int>(scaled ? kBarSteps : maxTop));
-    bar->setPageStep(static_cast<int>(scaled ? std::max<std::int64_t>(
-                                                   1, PageRows() * kBarSteps / FCount)
-                                             : PageRows()));
+    bar->setPageStep(static_cast<int>(
+        scaled ? std::max<std::int64_t>(1, PageRows() * kBarSteps / FCount) : PageRows()));
     bar->setSingleStep(1);
     bar->setValue(static_cast<int>(
         scaled ? static_cast<double>(FTop) / static_cast<double>(maxTop) * kBarSteps : FTop));
@@ -114,10 +114,9 @@ void TRowView::BarMoved(int value)
     }
     const std::int64_t maxTop = MaxTop();
     const std::int64_t row =
-        maxTop > kBarSteps
-            ? static_cast<std::int64_t>(static_cast<double>(value) / kBarSteps *
-                                        static_cast<double>(maxTop))
-            : value;
+        maxTop > kBarSteps ? static_cast<std::int64_t>(static_cast<double>(value) / kBarSteps *
+                                                       static_cast<double>(maxTop))
+                           : value;
     MoveTop(row);
 }
 
@@ -132,6 +131,11 @@ void TRowView::resizeEvent(QResizeEvent* e)
     Application->Guard([this] {
         FTop = std::clamp<std::int64_t>(FTop, 0, MaxTop());
         SyncBar();
+        // The page's length changed, which an owner that shows where the view stands
+        // must hear of as well.
+        if (OnScrolled) {
+            OnScrolled(FTop);
+        }
     });
 }
 
@@ -299,4 +303,17 @@ void TRowView::focusOutEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusOutEvent(e);
     viewport()->update();
+}
+
+void TRowView::contextMenuEvent(QContextMenuEvent* e)
+{
+    Application->Guard([&] {
+        if (Commands.empty()) {
+            return;
+        }
+        auto* menu = new TContextMenu(this);
+        menu->AddCommands(Commands);
+        menu->Popup(e->globalPos());
+        e->accept();
+    });
 }

@@ -7,7 +7,7 @@
 // never pixels. One row is current; Shift with a key or a click selects the rows from
 // an anchor to it. The arrow keys, Page Up/Down, Home/End (with or without Ctrl) and the
 // wheel move; Commands run first on a key press, so the owner's keys (a jump, a copy)
-// win over the view's.
+// win over the view's, and make the view's context menu.
 //
 // Assistive technology sees a list whose items are the rows on screen, each read by
 // OnSpoken; a move of the current row moves the focus to its item.
@@ -45,7 +45,7 @@ public:
     std::function<void(std::int64_t first, std::int64_t count, TRows& rows)> OnRows;
     // What a screen reader says of a row.
     std::function<QString(std::int64_t row)> OnSpoken;
-    // After the top row changed, by the user or the program.
+    // After the top row changed, by the user or the program, or the page's size did.
     std::function<void(std::int64_t top)> OnScrolled;
     std::vector<TCommand> Commands;
 
@@ -84,6 +84,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void SyncBar();

@@ -114,8 +114,8 @@ void ReadSide(const TAlignedBytes& source, bool right, const std::vector<TAlignR
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        out.Ok[i] = source.Read(right, pos(rows[i]), count(rows[i]),
-                                out.Bytes.data() + out.Offset[i]);
+        out.Ok[i] =
+            source.Read(right, pos(rows[i]), count(rows[i]), out.Bytes.data() + out.Offset[i]);
     }
 }
 
@@ -145,18 +145,6 @@ TAlignedDump::TAlignedDump(QWidget* parent) : QWidget(parent)
     };
     View->OnSpoken = [this](std::int64_t row) { return Spoken(row); };
     View->OnScrolled = [this](std::int64_t top) { Scrolled(top); };
-    View->Commands = {
-        {QStringLiteral("次の相違へ"), {QKeySequence(Qt::Key_F6)}, true, [this] { StepHunk(true); }},
-        {QStringLiteral("前の相違へ"),
-         {QKeySequence(Qt::SHIFT | Qt::Key_F6)},
-         true,
-         [this] { StepHunk(false); }},
-        {QStringLiteral("アドレスへ移動"),
-         {QKeySequence(Qt::CTRL | Qt::Key_G)},
-         true,
-         [this] { AskAddress(); }},
-        {QStringLiteral("コピー"), CopyKeys(), true, [this] { CopySelection(); }},
-    };
     Strip->OnColours = [this](std::vector<QRgb>& colours) {
         const std::int64_t rows = FRows.Count();
         const auto h = static_cast<std::int64_t>(colours.size());
@@ -168,8 +156,8 @@ TAlignedDump::TAlignedDump(QWidget* parent) : QWidget(parent)
         // found by search: a paint costs O(height × log hunks) however many hunks.
         for (std::int64_t y = 0; y < h; ++y) {
             const auto from = static_cast<std::int64_t>(std::floor(static_cast<double>(y) * per));
-            const auto to = std::max(from + 1, static_cast<std::int64_t>(
-                                                   std::floor(static_cast<double>(y + 1) * per)));
+            const auto to = std::max(
+                from + 1, static_cast<std::int64_t>(std::floor(static_cast<double>(y + 1) * per)));
             const TAlignRow row = FRows.Row(std::min(from, rows - 1));
             TAlignRowKind kind = row.Kind;
             if (kind == TAlignRowKind::Equal && row.Hunk < FRows.HunkCount() &&
@@ -196,7 +184,30 @@ void TAlignedDump::SetPair(std::shared_ptr<const std::vector<THunk>> hunks, std:
     View->SetCurrentRow(0);
     FPlacing = false;
     Strip->SetRevision(++FRevision);
+    View->Commands = Commands();
     Scrolled(View->Top());
+}
+
+std::vector<TCommand> TAlignedDump::Commands()
+{
+    // The texts and keys of the panes' own jumps, so that F6 means the same everywhere.
+    const bool hunks = FRows.HunkCount() > 0;
+    const bool rows = FRows.Count() > 0;
+    return {
+        {QStringLiteral("次の相違へ(&N)"),
+         {QKeySequence(Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Down)},
+         hunks,
+         [this] { StepHunk(true); }},
+        {QStringLiteral("前の相違へ(&B)"),
+         {QKeySequence(Qt::SHIFT | Qt::Key_F6), QKeySequence(Qt::ALT | Qt::Key_Up)},
+         hunks,
+         [this] { StepHunk(false); }},
+        {QStringLiteral("アドレスへ移動(&G)..."),
+         {QKeySequence(Qt::CTRL | Qt::Key_G)},
+         rows,
+         [this] { AskAddress(); }},
+        {QStringLiteral("コピー(&C)"), CopyKeys(), rows, [this] { CopySelection(); }},
+    };
 }
 
 void TAlignedDump::Clear()
@@ -360,8 +371,8 @@ QString TAlignedDump::SelectedText() const
         const bool leftOk = FBytes.Read(false, r.LeftPos, r.LeftCount, left);
         const bool rightOk = FBytes.Read(true, r.RightPos, r.RightCount, right);
         // Lines end in "\n": the clipboard gives them the system's own line end.
-        text += AlignRowLine(r, leftOk ? left : nullptr, rightOk ? right : nullptr, FDigits) +
-                u'\n';
+        text +=
+            AlignRowLine(r, leftOk ? left : nullptr, rightOk ? right : nullptr, FDigits) + u'\n';
     }
     return text;
 }

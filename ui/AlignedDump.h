@@ -65,6 +65,7 @@ public:
     std::function<void(std::int64_t hunk)> OnStepped;
 
 private:
+    std::vector<TCommand> Commands();
     void FillRows(std::int64_t first, std::int64_t count, TRowView::TRows& out);
     void Scrolled(std::int64_t top);
     // Shows `row` current, a few rows below the top where there are rows above it.

@@ -33,8 +33,7 @@ const QString kNeedBoth =
 
 } // namespace
 
-TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes,
-                             TDiffNavigator& navigator)
+TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes, TDiffNavigator& navigator)
     : TForm(owner, Qt::Window), FOwner(owner), FPanes(panes), FNavigator(navigator)
 {
     SetCaption(QStringLiteral("相違の一覧"));

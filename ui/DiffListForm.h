@@ -8,10 +8,12 @@
 // every work holds what it reads (readers of its own, the rows) by shared pointer, so
 // the window, the panes and their files may go while it waits. Choosing a row
 // moves each pane to its own side's address of the hunk, and the panes in step keep that
-// offset until the next jump. The list is saved as plain text, as CSV or, for the
-// comparison by offsets, as one line per differing byte (OffsetListing.h), or copied to
-// the clipboard; a save writes a temporary file that replaces the chosen name only once
-// it is whole, and a failed one says why in the error box and leaves nothing behind.
+// offset until the next jump; below the rows, the aligned dump (AlignedDump.h) shows
+// both files lined up, keeps the list's row on the hunk at its top and jumps with it.
+// The list is saved as plain text, as CSV or, for the comparison by offsets, as one line
+// per differing byte (OffsetListing.h), or copied to the clipboard; a save writes a temporary file
+// that replaces the chosen name only once it is whole, and a failed one says why in the error box
+// and leaves nothing behind.
 //
 // Made by the main window, which owns it and tells it when the panes' files are about
 // to change (FilesChanged): it stops, lets go of every handle of those files, and

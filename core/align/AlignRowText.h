@@ -22,12 +22,12 @@
 enum class TAlignPieceRole : std::uint8_t
 {
     Address,
-    Same,    // a byte (or its character) that the other side has too, in the same place
-    Differ,  // a byte the other side has otherwise, or not at all
-    Gap,     // a place where this side has no byte and the other side has one
-    Unread,  // a byte that could not be read
-    Kind,    // the kind mark
-    Blank    // spaces between the parts, and cells past both sides' bytes
+    Same,   // a byte (or its character) that the other side has too, in the same place
+    Differ, // a byte the other side has otherwise, or not at all
+    Gap,    // a place where this side has no byte and the other side has one
+    Unread, // a byte that could not be read
+    Kind,   // the kind mark
+    Blank   // spaces between the parts, and cells past both sides' bytes
 };
 
 struct TAlignPiece
@@ -52,5 +52,4 @@ QString AlignRowLine(const TAlignRow& row, const std::uint8_t* left, const std::
                      int addressDigits);
 // What a screen reader says of the row: its kind, then each side's address and bytes,
 // a gap said as a gap of so many bytes.
-QString AlignRowSpoken(const TAlignRow& row, const std::uint8_t* left,
-                       const std::uint8_t* right);
+QString AlignRowSpoken(const TAlignRow& row, const std::uint8_t* left, const std::uint8_t* right);

@@ -30,9 +30,7 @@ TAlignRowKind KindOf(THunk::TKind kind)
 
 } // namespace
 
-TAlignRows::TAlignRows()
-    : FHunks(std::make_shared<const std::vector<THunk>>()), FEqualFirst{0}
-{}
+TAlignRows::TAlignRows() : FHunks(std::make_shared<const std::vector<THunk>>()), FEqualFirst{0} {}
 
 TAlignRows::TAlignRows(std::shared_ptr<const std::vector<THunk>> hunks, std::int64_t leftSize,
                        std::int64_t rightSize)
@@ -105,8 +103,9 @@ std::int64_t TAlignRows::HunkNear(std::int64_t row) const
     if (HunkCount() == 0) {
         return -1;
     }
-    return std::min(Row(std::clamp<std::int64_t>(row, 0, std::max<std::int64_t>(FCount - 1, 0))).Hunk,
-                    HunkCount() - 1);
+    return std::min(
+        Row(std::clamp<std::int64_t>(row, 0, std::max<std::int64_t>(FCount - 1, 0))).Hunk,
+        HunkCount() - 1);
 }
 
 std::int64_t TAlignRows::RowOfAddress(bool right, std::int64_t address) const
@@ -117,15 +116,15 @@ std::int64_t TAlignRows::RowOfAddress(bool right, std::int64_t address) const
     const auto len = [right](const THunk& h) { return right ? h.RightLen : h.LeftLen; };
     // The first hunk that ends after the address: it holds it, or the address lies in
     // the equal stretch before it.
-    const auto at = std::partition_point(FHunks->begin(), FHunks->end(), [&](const THunk& h) {
-        return pos(h) + len(h) <= address;
-    });
+    const auto at = std::partition_point(
+        FHunks->begin(), FHunks->end(), [&](const THunk& h) { return pos(h) + len(h) <= address; });
     const std::int64_t i = at - FHunks->begin();
     if (at != FHunks->end() && pos(*at) <= address) {
         return HunkFirstRow(i) + (address - pos(*at)) / kRowBytes;
     }
     const TStretch s = EqualBefore(i);
     const std::int64_t start = right ? s.RightPos : s.LeftPos;
-    const std::int64_t row = FEqualFirst[static_cast<std::size_t>(i)] + (address - start) / kRowBytes;
+    const std::int64_t row =
+        FEqualFirst[static_cast<std::size_t>(i)] + (address - start) / kRowBytes;
     return std::clamp<std::int64_t>(row, 0, std::max<std::int64_t>(FCount - 1, 0));
 }

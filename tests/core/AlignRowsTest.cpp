@@ -1,8 +1,8 @@
 // The aligned dump's rows against a plain model that expands the hunk list byte by byte
 // into columns (one per aligned byte, holding the left byte, the right byte or both) and
 // cuts them into rows of 16 wherever a stretch ends.
-#include "AlignRowText.h"
 #include "AlignRows.h"
+#include "AlignRowText.h"
 #include "RandomPick.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +239,8 @@ TEST(AlignRowText, GapsAreNeverBytes)
     for (const TAlignPiece& p : pieces) {
         roles += QString::number(static_cast<int>(p.Role)).repeated(p.Text.size());
     }
-    const QString line = AlignRowLine({TAlignRowKind::Replace, 0x20, 0x30, 2, 3, 1}, other, bytes, 6);
+    const QString line =
+        AlignRowLine({TAlignRowKind::Replace, 0x20, 0x30, 2, 3, 1}, other, bytes, 6);
     EXPECT_EQ(line.mid(8, 9), QStringLiteral("41 42 -- "));
     EXPECT_EQ(roles.mid(8, 9), QStringLiteral("111222333"));
 }

@@ -4,8 +4,8 @@
 // following a scroll of the dump, a chosen row moving the dump, the overview strip's
 // click and mark, an address of the right file, the copy, and what a screen reader reads.
 
-#include "AlignRows.h"
 #include "AlignedDump.h"
+#include "AlignRows.h"
 #include "DiffListForm.h"
 #include "DiffListModel.h"
 #include "DumpFormat.h"
@@ -92,8 +92,7 @@ TEST_F(AlignedDump, AnInsertionShowsAGapAndTheEqualRowsLineUpAfterIt)
     ASSERT_EQ(sides.size(), 2);
     EXPECT_EQ(sides[0].mid(8), sides[1].mid(8)) << Line(after).toStdString();
     EXPECT_TRUE(sides[0].startsWith(AddressText(equal.LeftPos)));
-    EXPECT_TRUE(
-        sides[1].startsWith(AddressText(equal.RightPos)));
+    EXPECT_TRUE(sides[1].startsWith(AddressText(equal.RightPos)));
 
     // A screen reader hears the gap as a gap, with both addresses.
     FDump->ShowHunk(0);
@@ -106,8 +105,7 @@ TEST_F(AlignedDump, AnInsertionShowsAGapAndTheEqualRowsLineUpAfterIt)
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->text(QAccessible::Name)
                     .startsWith(QStringLiteral("挿入　左 %1 空き 16 バイト　右 %2 ")
-                                    .arg(AddressText(gap.LeftPos),
-                                         AddressText(gap.RightPos))))
+                                    .arg(AddressText(gap.LeftPos), AddressText(gap.RightPos))))
         << item->text(QAccessible::Name).toStdString();
 }
 
@@ -182,13 +180,13 @@ TEST_F(AlignedDump, AnAddressOfTheRightFileAndTheCopyOfTheRowsShown)
     FDump->View->SetCurrentRow(first);
     FDump->View->SetCurrentRow(first + 2, true);
     QTest::keyClick(FDump->View, Qt::Key_C, Qt::ControlModifier);
-    const QStringList lines =
-        QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QGuiApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("%1  -- --").arg(
-        AddressText(rows.HunkAt(0).LeftPos))))
+    EXPECT_TRUE(
+        lines[0].startsWith(QStringLiteral("%1  -- --").arg(AddressText(rows.HunkAt(0).LeftPos))))
         << lines[0].toStdString();
-    EXPECT_TRUE(lines[2].contains(QStringLiteral(" = ")) || lines[2].contains(QStringLiteral(" + ")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(" = ")) ||
+                lines[2].contains(QStringLiteral(" + ")));
 }
 
 } // namespace
