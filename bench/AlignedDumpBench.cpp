@@ -60,8 +60,7 @@ double StatusMiB(const char* name)
     if (status.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : status.readAll().split('\n')) {
             if (line.startsWith(QByteArray(name) + ':')) {
-                return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toDouble() /
-                       1024.0;
+                return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toDouble() / 1024.0;
             }
         }
     }
@@ -190,18 +189,25 @@ int OverviewChild()
     constexpr int count = 10000;
     auto hunks = std::make_shared<std::vector<THunk>>();
     std::mt19937_64 rng(11);
-    std::int64_t shift = 0;
+    // As a firmware's changes lie: two parts changed densely (a tenth of the way in and
+    // half way, with blocks of up to 64 KiB), and a fifth of the hunks spread thinly.
+    std::vector<std::int64_t> places;
     for (int i = 0; i < count; ++i) {
-        // Denser in the middle third, as a firmware's changed part would be.
-        const double u = static_cast<double>(i) / count;
-        const double at = u < 0.2 ? u * 1.5 : u < 0.8 ? 0.3 + (u - 0.2) * 0.5 : 0.6 + (u - 0.8) * 2;
-        const auto pos = std::max<std::int64_t>(
-            static_cast<std::int64_t>(at * static_cast<double>(size - 8192)),
-            hunks->empty() ? 0 : hunks->back().LeftPos + hunks->back().LeftLen + 1);
-        const std::int64_t len = 1 + static_cast<std::int64_t>(rng() % 4096);
+        const double u = static_cast<double>(rng() % 1000000) / 1e6;
+        const double at = i % 5 < 2 ? 0.10 + u * 0.02 : i % 5 < 4 ? 0.50 + u * 0.03 : u;
+        places.push_back(static_cast<std::int64_t>(at * static_cast<double>(size - (1 << 20))));
+    }
+    std::sort(places.begin(), places.end());
+    std::int64_t shift = 0;
+    for (const std::int64_t place : places) {
+        const std::int64_t pos = std::max<std::int64_t>(
+            place, hunks->empty() ? 0 : hunks->back().LeftPos + hunks->back().LeftLen + 1);
+        const bool dense = place > size / 20 && place < size * 6 / 10;
+        const std::int64_t len =
+            1 + static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(dense ? 65536 : 4096));
         const int kind = static_cast<int>(rng() % 3);
         const std::int64_t del = kind == 0 ? 0 : len;
-        const std::int64_t ins = kind == 1 ? 0 : kind == 2 ? len : len;
+        const std::int64_t ins = kind == 1 ? 0 : len;
         AppendHunk(*hunks, pos, del, pos + shift, ins);
         shift += ins - del;
     }
@@ -213,7 +219,7 @@ int OverviewChild()
                                std::make_shared<TSparseSide>(shared, size + shift, true)));
     dump.show();
     QCoreApplication::processEvents();
-    dump.PickShare(0.45);
+    dump.ShowHunk(static_cast<std::int64_t>(shared->size()) / 2);
     std::vector<double> draws;
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer t;
@@ -224,7 +230,7 @@ int OverviewChild()
     }
     std::printf("overview_p99=%.2f overview_median=%.2f strip_px=%d hunks=%d rows=%lld "
                 "peak_MiB=%.0f\n",
-                P99(draws), Median(draws), dump.Strip->height(), count,
+                P99(draws), Median(draws), dump.Strip->height(), static_cast<int>(shared->size()),
                 static_cast<long long>(dump.Rows().Count()), PeakMiB());
     const QByteArray shot = qgetenv("BENCH_SHOT");
     if (!shot.isEmpty()) {
@@ -350,6 +356,10 @@ int main(int argc, char* argv[])
             size = a.toLongLong() * MiB;
         }
     }
+    if (size < 64 * MiB) {
+        std::fprintf(stderr, "the pair's 3,000 edits need 64 MiB at least\n");
+        return 2;
+    }
     const QByteArray base = qgetenv("BENCH_DIR");
     QTemporaryDir dir(base.isEmpty()
                           ? QDir::tempPath() + QStringLiteral("/aligned-dump-XXXXXX")
@@ -359,8 +369,15 @@ int main(int argc, char* argv[])
     const QString c = dir.filePath(QStringLiteral("same.bin"));
     MakePair(a, b, c, size);
 
-    const char* names[] = {"list_ms",  "page_p99",   "end_p99",  "f6_p99",
-                           "hunk_p99", "loaded_MiB", "peak_MiB", "hunks"};
+    const char* names[] = {"list_ms",    "page_p99",   "end_p99",  "f6_p99", "hunk_p99",
+                           "loaded_MiB", "before_MiB", "peak_MiB", "hunks"};
+    enum
+    {
+        kList,
+        kBefore = 6,
+        kPeak = 7,
+        kHunks = 8
+    };
     std::vector<std::vector<double>> fields(std::size(names));
     std::vector<double> cmpSame, cmpL, xdelta;
     for (int run = 0; run < runs; ++run) {
@@ -396,15 +413,15 @@ int main(int argc, char* argv[])
     for (std::size_t i = 0; i < std::size(names); ++i) {
         std::printf("  %-11s %10.2f\n", names[i], Median(fields[i]));
     }
-    const double list = Median(fields[0]);
+    const double list = Median(fields[kList]);
     std::printf("  cmp (identical pair) %8.0f ms  list/cmp     %5.2f\n", Median(cmpSame),
                 list / Median(cmpSame));
     std::printf("  cmp -l               %8.0f ms\n", Median(cmpL));
     std::printf("  xdelta3 -e -s        %8.0f ms  list/xdelta3 %5.2f\n", Median(xdelta),
                 list / Median(xdelta));
-    const double hunks = Median(fields[8]);
+    const double hunks = Median(fields[kHunks]);
     std::printf("  the list's peak beyond what the loads left resident %.0f MiB (goal %.1f MiB)\n",
-                Median(fields[7]) - Median(fields[6]), 64 + 48 * hunks / MiB);
+                Median(fields[kPeak]) - Median(fields[kBefore]), 64 + 48 * hunks / MiB);
     std::fflush(stdout);
     QFile::remove(a);
     QFile::remove(b);

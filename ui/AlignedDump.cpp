@@ -19,6 +19,8 @@ namespace {
 // Rows shown above a hunk that a jump brings into view, so that the equal bytes before
 // it show where it starts.
 constexpr std::int64_t kContextRows = 2;
+// Hunks looked at for one pixel row of the overview strip at most.
+constexpr std::int64_t kStripHunks = 256;
 
 const QColor kAddress(0x60, 0x60, 0x60);
 const QColor kGapFore(0x8C, 0x8C, 0x8C);
@@ -145,32 +147,61 @@ TAlignedDump::TAlignedDump(QWidget* parent) : QWidget(parent)
     };
     View->OnSpoken = [this](std::int64_t row) { return Spoken(row); };
     View->OnScrolled = [this](std::int64_t top) { Scrolled(top); };
-    Strip->OnColours = [this](std::vector<QRgb>& colours) {
-        const std::int64_t rows = FRows.Count();
-        const auto h = static_cast<std::int64_t>(colours.size());
-        if (rows == 0 || h == 0) {
-            return;
-        }
-        const double per = static_cast<double>(rows) / static_cast<double>(h);
-        // A pixel row takes the colour of the first hunk that has a row in its stretch,
-        // found by search: a paint costs O(height × log hunks) however many hunks.
-        for (std::int64_t y = 0; y < h; ++y) {
-            const auto from = static_cast<std::int64_t>(std::floor(static_cast<double>(y) * per));
-            const auto to = std::max(
-                from + 1, static_cast<std::int64_t>(std::floor(static_cast<double>(y + 1) * per)));
-            const TAlignRow row = FRows.Row(std::min(from, rows - 1));
-            TAlignRowKind kind = row.Kind;
-            if (kind == TAlignRowKind::Equal && row.Hunk < FRows.HunkCount() &&
-                FRows.HunkFirstRow(row.Hunk) < to) {
-                kind = FRows.Row(FRows.HunkFirstRow(row.Hunk)).Kind;
-            }
-            colours[static_cast<std::size_t>(y)] = StripColour(kind);
-        }
-    };
+    Strip->OnColours = [this](std::vector<QRgb>& colours) { StripColours(colours); };
     Strip->OnPick = [this](double share) { PickShare(share); };
 }
 
 TAlignedDump::~TAlignedDump() = default;
+
+void TAlignedDump::StripColours(std::vector<QRgb>& colours) const
+{
+    const std::int64_t rows = FRows.Count();
+    const auto h = static_cast<std::int64_t>(colours.size());
+    if (rows == 0 || h == 0) {
+        return;
+    }
+    const QColor equal(StripColour(TAlignRowKind::Equal));
+    const double per = static_cast<double>(rows) / static_cast<double>(h);
+    for (std::int64_t y = 0; y < h; ++y) {
+        const auto from = static_cast<std::int64_t>(std::floor(static_cast<double>(y) * per));
+        // Every row that the pixel row touches, even in part: a hunk of one row among
+        // fewer rows than pixels still shows.
+        const auto to = std::max(
+            from + 1, static_cast<std::int64_t>(std::ceil(static_cast<double>(y + 1) * per)));
+        // The hunks with rows in the pixel row's stretch, from the first one found by
+        // search, a few hundred at most (past that the stretch is changed through and
+        // through anyway): a paint costs O(height × log hunks) however many hunks.
+        std::int64_t changed[4] = {0, 0, 0, 0};
+        std::int64_t any = 0;
+        for (std::int64_t j = std::max<std::int64_t>(FRows.HunkNear(from), 0), seen = 0;
+             j < FRows.HunkCount() && FRows.HunkFirstRow(j) < to && seen < kStripHunks;
+             ++j, ++seen) {
+            const std::int64_t first = FRows.HunkFirstRow(j);
+            const std::int64_t in = std::min(to, first + FRows.HunkRows(j)) - std::max(from, first);
+            if (in > 0) {
+                changed[static_cast<int>(FRows.Row(first).Kind)] += in;
+                any += in;
+            }
+        }
+        if (any == 0) {
+            colours[static_cast<std::size_t>(y)] = equal.rgb();
+            continue;
+        }
+        // The kind that holds most of the stretch, paler the less of it is changed, but
+        // never so pale that a one-byte hunk among megabytes goes unseen.
+        const auto most = static_cast<TAlignRowKind>(
+            std::max_element(std::begin(changed), std::end(changed)) - std::begin(changed));
+        const QColor kind(StripColour(most));
+        const double share =
+            0.4 + 0.6 * std::min(1.0, static_cast<double>(any) / static_cast<double>(to - from));
+        const auto mix = [share](int a, int b) {
+            return static_cast<int>(std::lround(a + (b - a) * share));
+        };
+        colours[static_cast<std::size_t>(y)] =
+            qRgb(mix(equal.red(), kind.red()), mix(equal.green(), kind.green()),
+                 mix(equal.blue(), kind.blue()));
+    }
+}
 
 void TAlignedDump::SetPair(std::shared_ptr<const std::vector<THunk>> hunks, std::int64_t leftSize,
                            std::int64_t rightSize, TAlignedBytes bytes)

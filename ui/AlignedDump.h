@@ -66,6 +66,8 @@ public:
 
 private:
     std::vector<TCommand> Commands();
+    // One colour a pixel row of the strip: what its stretch of rows holds.
+    void StripColours(std::vector<QRgb>& colours) const;
     void FillRows(std::int64_t first, std::int64_t count, TRowView::TRows& out);
     void Scrolled(std::int64_t top);
     // Shows `row` current, a few rows below the top where there are rows above it.

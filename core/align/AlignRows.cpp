@@ -43,8 +43,7 @@ TAlignRows::TAlignRows(std::shared_ptr<const std::vector<THunk>> hunks, std::int
         FEqualFirst.push_back(rows);
         rows += RowsOf(EqualBefore(i));
         if (i < n) {
-            const THunk& h = HunkAt(i);
-            rows += CeilRows(std::max(h.LeftLen, h.RightLen));
+            rows += HunkRows(i);
         }
     }
     FCount = rows;
@@ -96,6 +95,12 @@ TAlignRow TAlignRows::Row(std::int64_t row) const
 std::int64_t TAlignRows::HunkFirstRow(std::int64_t hunk) const
 {
     return FEqualFirst[static_cast<std::size_t>(hunk)] + RowsOf(EqualBefore(hunk));
+}
+
+std::int64_t TAlignRows::HunkRows(std::int64_t hunk) const
+{
+    const THunk& h = HunkAt(hunk);
+    return CeilRows(std::max(h.LeftLen, h.RightLen));
 }
 
 std::int64_t TAlignRows::HunkNear(std::int64_t row) const

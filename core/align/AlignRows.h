@@ -66,8 +66,9 @@ public:
 
     // Row 0 <= row < Count().
     TAlignRow Row(std::int64_t row) const;
-    // The first row of hunk 0 <= hunk < HunkCount().
+    // The first row of hunk 0 <= hunk < HunkCount(), and how many rows it has.
     std::int64_t HunkFirstRow(std::int64_t hunk) const;
+    std::int64_t HunkRows(std::int64_t hunk) const;
     // The hunk that holds `row`, or else the first one after it, or else the last one;
     // -1 when there are none.
     std::int64_t HunkNear(std::int64_t row) const;

@@ -152,13 +152,22 @@ TEST_F(AlignedDump, TheOverviewClickScrollsThereAndTheMarkFollows)
     const auto after = strip->MarkRows();
     EXPECT_GT(after.first, before.first);
     EXPECT_GE(after.second, strip->height() - 2);
-    // The strip shows both hunks in their kinds' colours, the rest as equal.
+    // The strip shows each hunk where it lies in its kind's colour (an insertion green,
+    // a deletion orange), and the equal stretches in another.
     strip->MakeColours();
-    QSet<QRgb> colours;
-    for (const QRgb c : strip->Colours()) {
-        colours.insert(c);
-    }
-    EXPECT_EQ(colours.size(), 3);
+    const std::vector<QRgb>& colours = strip->Colours();
+    const TAlignRows& rows = FDump->Rows();
+    const auto at = [&](std::int64_t row) {
+        return QColor(colours[static_cast<std::size_t>(row * std::ssize(colours) / rows.Count())]);
+    };
+    const QColor inserted = at(rows.HunkFirstRow(0));
+    const QColor deleted = at(rows.HunkFirstRow(1));
+    const QColor equal = at(0);
+    EXPECT_GT(inserted.green(), inserted.red());
+    EXPECT_GT(deleted.red(), deleted.blue());
+    EXPECT_GT(equal.blue(), equal.red());
+    EXPECT_NE(inserted, equal);
+    EXPECT_NE(deleted, equal);
 
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, 1));
     EXPECT_EQ(FDump->View->Top(), 0);
