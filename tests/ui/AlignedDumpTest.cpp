@@ -9,6 +9,7 @@
 #include "DiffListForm.h"
 #include "DiffListModel.h"
 #include "DumpFormat.h"
+#include "InputDialog.h"
 #include "ListView.h"
 #include "OverviewStrip.h"
 #include "QtTestMain.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -173,14 +175,41 @@ TEST_F(AlignedDump, TheOverviewClickScrollsThereAndTheMarkFollows)
     EXPECT_EQ(FDump->View->Top(), 0);
 }
 
-TEST_F(AlignedDump, AnAddressOfTheRightFileAndTheCopyOfTheRowsShown)
+TEST_F(AlignedDump, AnAddressOfEitherFileAndTheCopyOfTheRowsShown)
 {
     const TAlignRows& rows = FDump->Rows();
     const std::int64_t address = rows.HunkAt(0).RightPos + kInserted + 0x21;
+    struct TCase
+    {
+        QString Typed;
+        bool Right;
+        std::int64_t Address;
+    };
+    // The same byte after the insertion, by its right and by its left address; an address
+    // alone is the left file's.
+    const TCase cases[] = {
+        {QStringLiteral("右 %1").arg(AddressText(address)), true, address},
+        {QStringLiteral("r0x%1").arg(AddressText(address)), true, address},
+        {QStringLiteral("左 %1h").arg(AddressText(address - kInserted)), false,
+         address - kInserted},
+        {AddressText(0x12), false, 0x12},
+    };
+    FDump->View->setFocus();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed.toStdString());
+        QTest::keyClick(FDump->View, Qt::Key_G, Qt::ControlModifier);
+        auto* dialog = FList->findChild<TInputDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->Edit->setText(c.Typed);
+        dialog->accept();
+        const TAlignRow row = rows.Row(FDump->View->CurrentRow());
+        const std::int64_t pos = c.Right ? row.RightPos : row.LeftPos;
+        EXPECT_LE(pos, c.Address);
+        EXPECT_GT(pos + (c.Right ? row.RightCount : row.LeftCount), c.Address);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FList->findChild<TInputDialog*>() == nullptr; },
+                                    kDeadlineMs));
+    }
     FDump->GoToAddress(true, address);
-    const TAlignRow row = rows.Row(FDump->View->CurrentRow());
-    EXPECT_LE(row.RightPos, address);
-    EXPECT_GT(row.RightPos + row.RightCount, address);
     EXPECT_EQ(FList->List->CurrentRow(), 1); // the hunk at or after the place shown
 
     // Three rows from the insertion's first one, copied with Ctrl+C as text.
