@@ -1,5 +1,6 @@
 #include "DiffListForm.h"
 
+#include "AlignedDump.h"
 #include "Aligner.h"
 #include "Application.h"
 #include "Controls.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
@@ -37,7 +39,7 @@ TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes, TDiffN
     SetCaption(QStringLiteral("相違の一覧"));
     setFont(ProportionalFont());
     Build();
-    resize(760, 420);
+    resize(1120, 640);
 
     FPoll = new QTimer(this);
     FPoll->setInterval(kPollMs);
@@ -64,7 +66,21 @@ void TDiffListForm::Build()
     List->SetModel(Model);
     List->setAccessibleName(QStringLiteral("相違の一覧"));
     List->OnChoose = [this](int row) { ChooseRow(row); };
-    top->addWidget(List, 1);
+    Aligned = new TAlignedDump(this);
+    // The list keeps its row on the hunk at the dump's top; a jump in the dump moves the
+    // panes as choosing its row would.
+    Aligned->OnTopHunk = [this](std::int64_t hunk) { List->SetCurrentRow(static_cast<int>(hunk)); };
+    Aligned->OnStepped = [this](std::int64_t hunk) {
+        List->SetCurrentRow(static_cast<int>(hunk));
+        ChooseRow(static_cast<int>(hunk));
+    };
+    Splitter1 = new QSplitter(Qt::Vertical, this);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(List);
+    Splitter1->addWidget(Aligned);
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
+    top->addWidget(Splitter1, 1);
 
     auto* work = new QHBoxLayout();
     Status = new TLabel(this);
@@ -181,6 +197,8 @@ void TDiffListForm::Refresh()
             FTotals = AlignTotals(hunks, FLeft.Size(), FRight.Size());
             const bool any = !hunks.empty();
             Model->SetHunks(std::move(hunks), FLeft.ShownInput(), FRight.ShownInput());
+            Aligned->SetPair(Model->SharedHunks(), FLeft.Size(), FRight.Size(),
+                             TAlignedBytes(FLeft.ShownInput(), FRight.ShownInput()));
             Totals->SetCaption(DiffListTotalsText(FTotals));
             FCurrent = true;
             SetBusy(false);
@@ -207,6 +225,7 @@ void TDiffListForm::FilesChanged()
 void TDiffListForm::Forget()
 {
     Model->Clear();
+    Aligned->Clear();
     Totals->SetCaption(QString());
     FCurrent = false;
     FLeft = TDiffListSide();
@@ -222,6 +241,7 @@ void TDiffListForm::ChooseRow(int row)
     }
     const THunk& h = hunks[static_cast<std::size_t>(row)];
     FNavigator.GoToAddresses(h.LeftPos, h.RightPos);
+    Aligned->ShowHunk(row);
 }
 
 void TDiffListForm::StopClick()

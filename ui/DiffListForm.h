@@ -8,10 +8,12 @@
 // every work holds what it reads (readers of its own, the rows) by shared pointer, so
 // the window, the panes and their files may go while it waits. Choosing a row
 // moves each pane to its own side's address of the hunk, and the panes in step keep that
-// offset until the next jump. The list is saved as plain text, as CSV or, for the
-// comparison by offsets, as one line per differing byte (OffsetListing.h), or copied to
-// the clipboard; a save writes a temporary file that replaces the chosen name only once
-// it is whole, and a failed one says why in the error box and leaves nothing behind.
+// offset until the next jump; below the rows, the aligned dump (AlignedDump.h) shows
+// both files lined up, keeps the list's row on the hunk at its top and jumps with it.
+// The list is saved as plain text, as CSV or, for the comparison by offsets, as one line
+// per differing byte (OffsetListing.h), or copied to the clipboard; a save writes a temporary file
+// that replaces the chosen name only once it is whole, and a failed one says why in the error box
+// and leaves nothing behind.
 //
 // Made by the main window, which owns it and tells it when the panes' files are about
 // to change (FilesChanged): it stops, lets go of every handle of those files, and
@@ -31,7 +33,9 @@
 #include <memory>
 #include <vector>
 
+class QSplitter;
 class QTimer;
+class TAlignedDump;
 class TButton;
 class TDiffListModel;
 class TDiffNavigator;
@@ -57,6 +61,9 @@ public:
 
     TLabel* Totals;
     TListView* List;
+    // Below the list, the two files lined up row by row ("整列表示").
+    QSplitter* Splitter1;
+    TAlignedDump* Aligned;
     TLabel* Status;
     TProgressBar* ProgressBar1;
     TButton* StopButton;
@@ -75,7 +82,7 @@ public:
     void Refresh();
     // The panes' files are about to change.
     void FilesChanged();
-    // Both panes to the addresses of a row's hunk.
+    // Both panes to the addresses of a row's hunk, and the aligned dump to the hunk.
     void ChooseRow(int row);
     void SaveAs(TExport form);
     void CopyList();

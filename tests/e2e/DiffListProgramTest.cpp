@@ -30,20 +30,8 @@ TEST_F(ProgramDiffList, CtrlLListsTheInsertionAndItsRowBringsBothPanesThere)
     const QByteArray window = FWindow;
     const QString win = QString::fromLatin1(window);
     const QString shotPath = Path("shot.png");
-    // The comparison has coloured the top (all blue) and only the main window shows.
-    ASSERT_TRUE(WaitFor([&] {
-        const TPanes seen = Look(desk.Shot(window, shotPath));
-        return desk.VisibleWindows(FPid) == 1 && seen.Top >= 0 && seen.CellRed == 0;
-    })) << "the load and the comparison did not end";
-
-    desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), win,
-                  QStringLiteral("600"), QStringLiteral("200"), QStringLiteral("click"),
-                  QStringLiteral("1")});
-    desk.Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
-    QByteArray list;
-    ASSERT_TRUE(WaitFor([&] {
-        return !(list = desk.FindWindow(QStringLiteral("相違の一覧"))).isEmpty();
-    })) << "Ctrl+L did not open the list";
+    const QByteArray list = OpenListByKey();
+    ASSERT_FALSE(list.isEmpty());
 
     // Enter on the list's first row, again until the list is ready and the panes move;
     // the windows apart, so that the screenshot of the main window shows its panes whole.

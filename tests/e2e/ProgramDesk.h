@@ -180,6 +180,28 @@ protected:
             << ", its errors: " << program->readAllStandardError().toStdString();
     }
 
+    // Once the load and the comparison of the pair started with have ended (the top of
+    // the panes coloured all blue, only the main window shown), Ctrl+L in a pane; the
+    // window of the list of differences, or nothing (with a failure) when it did not open.
+    QByteArray OpenListByKey()
+    {
+        const TDesk& desk = *FDesk;
+        const QString shotPath = Path("shot.png");
+        EXPECT_TRUE(WaitFor([&] {
+            const TPanes seen = Look(desk.Shot(FWindow, shotPath));
+            return desk.VisibleWindows(FPid) == 1 && seen.Top >= 0 && seen.CellRed == 0;
+        })) << "the load and the comparison did not end";
+        desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                      QString::fromLatin1(FWindow), QStringLiteral("600"), QStringLiteral("200"),
+                      QStringLiteral("click"), QStringLiteral("1")});
+        desk.Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
+        QByteArray list;
+        EXPECT_TRUE(WaitFor([&] {
+            return !(list = desk.FindWindow(QStringLiteral("相違の一覧"))).isEmpty();
+        })) << "Ctrl+L did not open the list";
+        return list;
+    }
+
     QString Path(const char* name) const
     {
         return FDir.filePath(QString::fromLatin1(name));
