@@ -18,7 +18,6 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QSplitter>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <optional>
@@ -26,7 +25,6 @@
 namespace {
 
 // How often the window looks at the worker: its progress, and whether it has ended.
-constexpr int kPollMs = 15;
 
 const QString kNeedBoth =
     QStringLiteral("左右のペインにファイルを読み込むと、相違の一覧を作れます。");
@@ -34,24 +32,21 @@ const QString kNeedBoth =
 } // namespace
 
 TDiffListForm::TDiffListForm(QWidget* owner, const TComparedPanes& panes, TDiffNavigator& navigator)
-    : TForm(owner, Qt::Window), FOwner(owner), FPanes(panes), FNavigator(navigator)
+    : TForm(owner, Qt::Window), FOwner(owner), FPanes(panes), FNavigator(navigator),
+      FJob(this, [this] { Poll(); })
 {
     SetCaption(QStringLiteral("相違の一覧"));
     setFont(ProportionalFont());
     Build();
     resize(1120, 640);
 
-    FPoll = new QTimer(this);
-    FPoll->setInterval(kPollMs);
-    connect(FPoll, &QTimer::timeout, this, [this] { Application->Guard([this] { Poll(); }); });
     OnClose = [this] { StopClick(); };
     SetBusy(false);
 }
 
 TDiffListForm::~TDiffListForm()
 {
-    // The work may not hear of the window any more.
-    FJob.Stop();
+    // The job stops its work as it goes: the work never hears of the window again.
 }
 
 void TDiffListForm::Build()
@@ -82,16 +77,10 @@ void TDiffListForm::Build()
     Splitter1->setStretchFactor(1, 2);
     top->addWidget(Splitter1, 1);
 
-    auto* work = new QHBoxLayout();
-    Status = new TLabel(this);
-    ProgressBar1 = new TProgressBar(this);
-    ProgressBar1->setFixedWidth(200);
-    StopButton = new TButton(QStringLiteral("中止(&Q)"), this);
-    StopButton->OnClick = [this] { StopClick(); };
-    work->addWidget(Status, 1);
-    work->addWidget(ProgressBar1);
-    work->addWidget(StopButton);
-    top->addLayout(work);
+    const TJobRow work = AddJobRow(this, top, 200, [this] { StopClick(); });
+    Status = work.Status;
+    ProgressBar1 = work.Bar;
+    StopButton = work.Stop;
 
     auto* buttons = new QHBoxLayout();
     RefreshButton = new TButton(QStringLiteral("更新(&R)"), this);
@@ -214,7 +203,6 @@ void TDiffListForm::FilesChanged()
         return;
     }
     FJob.Stop();
-    FPoll->stop();
     FDone = nullptr;
     Forget();
     SetBusy(false);
@@ -250,7 +238,6 @@ void TDiffListForm::StopClick()
         return;
     }
     FJob.Stop();
-    FPoll->stop();
     FDone = nullptr;
     SetBusy(false);
     Status->SetCaption(FTexts.Stopped);
@@ -263,14 +250,9 @@ void TDiffListForm::RunJob(const TJobTexts& texts, TBackgroundJob::TWork work,
     FTexts = texts;
     ProgressBar1->SetMax(0);
     ProgressBar1->SetPosition(0);
-    // The worker wakes the window as it ends; the timer only shows progress meanwhile.
-    FJob.Start(std::move(work), [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Application->Guard([this] { Poll(); }); }, Qt::QueuedConnection);
-    });
+    FJob.Start(std::move(work));
     SetBusy(true);
     Status->SetCaption(texts.Doing);
-    FPoll->start();
 }
 
 void TDiffListForm::Poll()
@@ -284,7 +266,6 @@ void TDiffListForm::Poll()
     if (!FJob.Finished()) {
         return;
     }
-    FPoll->stop();
     const std::function<void()> done = std::move(FDone);
     FDone = nullptr;
     SetBusy(false);

@@ -22,10 +22,10 @@
 #pragma once
 
 #include "AlignHunk.h"
-#include "BackgroundJob.h"
 #include "ComparedPanes.h"
 #include "DiffListSide.h"
 #include "Form.h"
+#include "PolledJob.h"
 #include "SaveDialog.h"
 
 #include <QString>
@@ -34,7 +34,6 @@
 #include <vector>
 
 class QSplitter;
-class QTimer;
 class TAlignedDump;
 class TButton;
 class TDiffListModel;
@@ -126,8 +125,7 @@ private:
     QWidget* FOwner;
     TComparedPanes FPanes;
     TDiffNavigator& FNavigator;
-    TBackgroundJob FJob;
-    QTimer* FPoll;
+    TPolledJob FJob;
     std::function<void()> FDone; // on the window's thread, once the work has ended
     TJobTexts FTexts;
     TDiffListSide FLeft;

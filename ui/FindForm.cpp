@@ -14,14 +14,12 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
 namespace {
 
 // How often the window looks at the worker.
-constexpr int kPollMs = 15;
 // A search that ends sooner shows no progress at all, so a short one does not flicker.
 constexpr qint64 kShowProgressMs = 200;
 
@@ -38,23 +36,20 @@ std::int64_t AddressOf(TTextPos pos)
 } // namespace
 
 TFindForm::TFindForm(QWidget* owner, const TComparedPanes& panes)
-    : TForm(owner, Qt::Dialog), FOwner(owner), FPanes(panes), FPane(panes.Right)
+    : TForm(owner, Qt::Dialog), FOwner(owner), FPanes(panes), FPane(panes.Right),
+      FJob(this, [this] { Poll(); })
 {
     SetCaption(QStringLiteral("検索"));
     setAccessibleName(QStringLiteral("検索"));
     setFont(ProportionalFont());
     Build();
-    FPoll = new QTimer(this);
-    FPoll->setInterval(kPollMs);
-    connect(FPoll, &QTimer::timeout, this, [this] { Application->Guard([this] { Poll(); }); });
     OnClose = [this] { StopClick(); };
     SetBusy(false);
 }
 
 TFindForm::~TFindForm()
 {
-    // The work may not hear of the window any more.
-    FJob.Stop();
+    // The job stops its work as it goes: the work never hears of the window again.
 }
 
 void TFindForm::Build()
@@ -79,16 +74,10 @@ void TFindForm::Build()
     form->addRow(QStringLiteral("対象(&W):"), Where);
     top->addLayout(form);
 
-    auto* work = new QHBoxLayout();
-    Status = new TLabel(this);
-    ProgressBar1 = new TProgressBar(this);
-    ProgressBar1->setFixedWidth(160);
-    StopButton = new TButton(QStringLiteral("中止(&Q)"), this);
-    StopButton->OnClick = [this] { StopClick(); };
-    work->addWidget(Status, 1);
-    work->addWidget(ProgressBar1);
-    work->addWidget(StopButton);
-    top->addLayout(work);
+    const TJobRow work = AddJobRow(this, top, 160, [this] { StopClick(); });
+    Status = work.Status;
+    ProgressBar1 = work.Bar;
+    StopButton = work.Stop;
 
     auto* buttons = new QHBoxLayout();
     FindButton = new TButton(QStringLiteral("検索(&F)"), this);
@@ -212,7 +201,6 @@ void TFindForm::Start(bool forward)
         });
     FSince.start();
     SetBusy(true);
-    FPoll->start();
 }
 
 void TFindForm::Poll()
@@ -237,7 +225,6 @@ void TFindForm::Poll()
 
 void TFindForm::Finish()
 {
-    FPoll->stop();
     SetBusy(false);
     Status->SetCaption(QString());
     try {
@@ -326,7 +313,6 @@ void TFindForm::StopClick()
         return;
     }
     FJob.Stop();
-    FPoll->stop();
     SetBusy(false);
     Status->SetCaption(QStringLiteral("検索を中止しました。"));
 }

@@ -16,10 +16,10 @@
 // are about to change (FilesChanged): it stops and lets go of the files.
 #pragma once
 
-#include "BackgroundJob.h"
 #include "ByteFind.h"
 #include "ComparedPanes.h"
 #include "Form.h"
+#include "PolledJob.h"
 #include "TextDocument.h"
 
 #include <QElapsedTimer>
@@ -29,7 +29,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QTimer;
 class TButton;
 class TLabel;
 class TProgressBar;
@@ -94,8 +93,7 @@ private:
     QWidget* FOwner;
     TComparedPanes FPanes;
     TRichEdit* FPane; // whose caret a search starts from
-    TBackgroundJob FJob;
-    QTimer* FPoll;
+    TPolledJob FJob;
     QElapsedTimer FSince;
     // What the run under way looks in and for, and what it found (written by the worker,
     // read once it has ended).
