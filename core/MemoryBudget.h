@@ -4,7 +4,8 @@
 // The room is the least of what the system reports for this process:
 // - Linux: the memory cgroup's limit less its use, at every level up to the root (v2
 //   memory.max − memory.current, v1 memory.limit_in_bytes − memory.usage_in_bytes),
-//   where the file cache that can be dropped (inactive_file) does not count as use;
+//   where the file cache, which the system drops before it would end the process
+//   (inactive_file and active_file), does not count as use;
 //   MemAvailable of /proc/meminfo; and RLIMIT_AS less the address space in use.
 // - Windows: the physical memory available, the commit room and the address space left
 //   (GlobalMemoryStatusEx), and the

@@ -80,7 +80,8 @@ struct TCgroupFiles
     const char* Mount; // below the root
     const char* Limit;
     const char* Usage;
-    const char* Inactive; // the droppable file cache in memory.stat
+    const char* Inactive; // the file cache in memory.stat, not used of late
+    const char* Active;   // and used of late (read twice, as a pair's first file is)
     bool Cgroup2;
 };
 
@@ -106,10 +107,14 @@ void ConsiderCgroup(const QString& root, const QByteArray& table, const TCgroupF
         // v1 writes "no limit" as a number near 2^63.
         if (limit >= 0 && limit < (std::int64_t{1} << 60)) {
             const std::int64_t usage = ReadNumber(dir + QLatin1Char('/') + QLatin1String(f.Usage));
-            const std::int64_t inactive = StatValue(
-                ReadSmallFile(dir + QStringLiteral("/memory.stat")), QByteArray(f.Inactive));
+            // The file cache is the system's to drop, the recently used part too, before it
+            // would end the process: a pair of files larger than the limit, read twice,
+            // fills it with the files' pages, and that is no memory the program holds.
+            const QByteArray stat = ReadSmallFile(dir + QStringLiteral("/memory.stat"));
+            const std::int64_t cache =
+                StatValue(stat, QByteArray(f.Inactive)) + StatValue(stat, QByteArray(f.Active));
             if (usage >= 0) {
-                consider(limit - std::max<std::int64_t>(0, usage - inactive));
+                consider(limit - std::max<std::int64_t>(0, usage - cache));
             }
         }
         if (dir.size() <= base.size()) {
@@ -123,12 +128,13 @@ void ConsiderCgroup(const QString& root, const QByteArray& table, const TCgroupF
 void SystemRoom(const QString& root, const std::function<void(std::int64_t)>& consider)
 {
     const QByteArray table = ReadSmallFile(root + QStringLiteral("/proc/self/cgroup"));
-    ConsiderCgroup(root, table,
-                   {"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file", true},
-                   consider);
+    ConsiderCgroup(
+        root, table,
+        {"/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file", "active_file", true},
+        consider);
     ConsiderCgroup(root, table,
                    {"/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
-                    "total_inactive_file", false},
+                    "total_inactive_file", "total_active_file", false},
                    consider);
     const QByteArray meminfo = ReadSmallFile(root + QStringLiteral("/proc/meminfo"));
     for (const QByteArray& line : meminfo.split('\n')) {

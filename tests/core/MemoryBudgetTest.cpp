@@ -53,13 +53,14 @@ TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
     const TLayout layouts[] = {
         {"no cgroup, MemAvailable only", {{"proc/meminfo", kMeminfo}}, 4096 * MiB},
         {"nothing known", {}, -1},
-        {"v2: limit less use, the droppable file cache not counted",
+        {"v2: limit less use, the file cache not counted",
          {{"proc/self/cgroup", "0::/app/job\n"},
           {"proc/meminfo", kMeminfo},
           {"sys/fs/cgroup/app/job/memory.max", Number(1024 * MiB)},
           {"sys/fs/cgroup/app/job/memory.current", Number(900 * MiB)},
           {"sys/fs/cgroup/app/job/memory.stat",
-           "anon 1\ninactive_file " + QByteArray::number(400 * MiB) + "\n"},
+           "anon 1\nactive_file " + QByteArray::number(150 * MiB) + "\ninactive_file " +
+               QByteArray::number(250 * MiB) + "\n"},
           {"sys/fs/cgroup/app/memory.max", "max\n"},
           {"sys/fs/cgroup/app/memory.current", Number(5000 * MiB)}},
          524 * MiB},
@@ -75,7 +76,9 @@ TEST(MemoryBudget, RoomIsTheLeastOfTheCgroupLevelsAndMemAvailable)
           {"sys/fs/cgroup/memory/box/7/memory.limit_in_bytes", Number(640 * MiB)},
           {"sys/fs/cgroup/memory/box/7/memory.usage_in_bytes", Number(600 * MiB)},
           {"sys/fs/cgroup/memory/box/7/memory.stat",
-           "cache 9\ninactive_file 1\ntotal_inactive_file " + QByteArray::number(100 * MiB) + "\n"},
+           "cache 9\ninactive_file 1\nactive_file 2\ntotal_inactive_file " +
+               QByteArray::number(60 * MiB) + "\ntotal_active_file " +
+               QByteArray::number(40 * MiB) + "\n"},
           {"sys/fs/cgroup/memory/box/memory.limit_in_bytes", Number(9223372036854771712)},
           {"sys/fs/cgroup/memory/memory.limit_in_bytes", Number(9223372036854771712)}},
          140 * MiB},
