@@ -27,7 +27,8 @@ TRowView::TRowView(QWidget* parent) : QAbstractScrollArea(parent)
     (void)kFactoryInstalled;
     setFont(FixedFont());
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows wider than the view scroll sideways, so that no column is ever out of reach.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -120,15 +121,27 @@ void TRowView::BarMoved(int value)
     MoveTop(row);
 }
 
-void TRowView::scrollContentsBy(int, int)
+void TRowView::scrollContentsBy(int dx, int)
 {
-    // The bar's own moves are taken in BarMoved; the viewport is painted anew.
+    // The vertical bar's own moves are taken in BarMoved; a sideways move paints anew.
+    if (dx != 0) {
+        viewport()->update();
+    }
+}
+
+void TRowView::SyncWidth()
+{
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setRange(0, std::max(0, FWidest + 2 * kMargin - viewport()->width()));
+    bar->setPageStep(std::max(1, viewport()->width()));
+    bar->setSingleStep(std::max(1, 3 * fontMetrics().horizontalAdvance(QLatin1Char('0'))));
 }
 
 void TRowView::resizeEvent(QResizeEvent* e)
 {
     QAbstractScrollArea::resizeEvent(e);
     Application->Guard([this] {
+        SyncWidth();
         FTop = std::clamp<std::int64_t>(FTop, 0, MaxTop());
         SyncBar();
         // The page's length changed, which an owner that shows where the view stands
@@ -198,10 +211,12 @@ void TRowView::Paint()
     const QColor selected = palette().color(QPalette::Highlight);
     QColor shade = selected;
     shade.setAlpha(70);
+    const int left = kMargin - horizontalScrollBar()->value();
+    int widest = FWidest;
     for (std::int64_t i = 0; i < count; ++i) {
         const std::int64_t row = FTop + i;
         const int y = static_cast<int>(i) * height;
-        int x = kMargin;
+        int x = left;
         for (const TRun& run : FRows[static_cast<std::size_t>(i)]) {
             const int w = metrics.horizontalAdvance(run.Text);
             if (run.Back.isValid()) {
@@ -211,6 +226,7 @@ void TRowView::Paint()
             painter.drawText(x, y + metrics.ascent(), run.Text);
             x += w;
         }
+        widest = std::max(widest, x - left);
         if (row >= first && row <= last) {
             painter.fillRect(0, y, viewport()->width(), height, shade);
         }
@@ -218,6 +234,10 @@ void TRowView::Paint()
             painter.setPen(QPen(selected, 1, Qt::DotLine));
             painter.drawRect(0, y, viewport()->width() - 1, height - 1);
         }
+    }
+    if (widest != FWidest) {
+        FWidest = widest;
+        SyncWidth();
     }
 }
 

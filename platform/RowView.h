@@ -4,8 +4,9 @@
 // one call) and painted.
 //
 // The vertical scroll bar counts rows (scaled when there are more than it can count),
-// never pixels. One row is current; Shift with a key or a click selects the rows from
-// an anchor to it. The arrow keys, Page Up/Down, Home/End (with or without Ctrl) and the
+// never pixels; rows wider than the view scroll sideways (the bar shows once a row painted
+// was wider; Left and Right move it). One row is current; Shift with a key or a click selects the
+// rows from an anchor to it. The arrow keys, Page Up/Down, Home/End (with or without Ctrl) and the
 // wheel move; Commands run first on a key press, so the owner's keys (a jump, a copy)
 // win over the view's, and make the view's context menu.
 //
@@ -88,6 +89,8 @@ protected:
 
 private:
     void SyncBar();
+    // The sideways bar's range from the widest row painted and the viewport's width.
+    void SyncWidth();
     void BarMoved(int value);
     void MoveTop(std::int64_t row);
     void Paint();
@@ -100,5 +103,6 @@ private:
     std::int64_t FAnchor = 0;
     bool FSyncing = false;
     int FWheelRest = 0;
-    TRows FRows; // the page's runs, kept only to spare the allocations of each paint
+    TRows FRows;     // the page's runs, kept only to spare the allocations of each paint
+    int FWidest = 0; // pixels of the widest row painted so far
 };

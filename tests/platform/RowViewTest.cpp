@@ -1,10 +1,11 @@
 // The row view over more rows than its int scroll bar counts: the bar's ends are the
 // list's ends, only the rows on screen are asked for, and assistive technology sees the
 // rows on screen as items named by the owner, the current one focused.
-#include "QtTestMain.h"
 #include "RowView.h"
+#include "QtTestMain.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -49,8 +50,8 @@ TEST_F(RowViewTest, TheBarReachesBothEndsOfAListLongerThanItCounts)
         double Share;
         std::int64_t Top;
     };
-    for (const TCase& c : {TCase{1.0, FView.MaxTop()}, TCase{0.0, 0},
-                           TCase{0.5, FView.MaxTop() / 2}}) {
+    for (const TCase& c :
+         {TCase{1.0, FView.MaxTop()}, TCase{0.0, 0}, TCase{0.5, FView.MaxTop() / 2}}) {
         bar->setValue(static_cast<int>(c.Share * bar->maximum()));
         EXPECT_NEAR(static_cast<double>(FView.Top()), static_cast<double>(c.Top),
                     static_cast<double>(rows) / bar->maximum() + 1)
@@ -97,3 +98,48 @@ TEST_F(RowViewTest, AssistiveTechnologySeesTheRowsOnScreenAndTheCurrentOne)
 }
 
 } // namespace
+
+namespace {
+// Whether the viewport's picture holds a pixel of `colour`.
+bool Shows(TRowView& view, const QColor& colour)
+{
+    const QImage image = view.viewport()->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+} // namespace
+
+// Rows wider than the view: the sideways bar reaches their ends, and what lay past the
+// view's right edge comes into sight with it, by the bar or by the Right key.
+TEST(RowViewWide, ScrollsSidewaysToTheEndOfItsWidestRow)
+{
+    const QColor mark(200, 10, 10);
+    TRowView view;
+    view.resize(300, 200);
+    view.OnRows = [&](std::int64_t, std::int64_t count, TRowView::TRows& rows) {
+        for (std::int64_t i = 0; i < count; ++i) {
+            rows[static_cast<std::size_t>(i)] = {{QString(120, u'0'), QColor(), QColor()},
+                                                 {QStringLiteral("XX"), QColor(), mark}};
+        }
+    };
+    view.SetRowCount(10);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.horizontalScrollBar()->maximum() > 0; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.horizontalScrollBar()->isVisible(); }, 30000));
+    EXPECT_FALSE(Shows(view, mark)) << "the row's end lies past the view's right edge";
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    EXPECT_TRUE(Shows(view, mark)) << "and comes into sight at the bar's end";
+    view.horizontalScrollBar()->setValue(0);
+    view.setFocus();
+    for (int k = 0; k < 200 && !Shows(view, mark); ++k) {
+        QTest::keyClick(&view, Qt::Key_Right);
+    }
+    EXPECT_TRUE(Shows(view, mark)) << "by the Right key too";
+}

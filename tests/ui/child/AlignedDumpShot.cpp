@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
     QApplication qtApp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 3) {
-        Say(QStringLiteral("usage: aligned_dump_shot OUT.png insert|delete|replace"));
+        Say(QStringLiteral("usage: aligned_dump_shot OUT.png insert|delete|replace [WIDTH]"));
         return 2;
     }
     TApplication app;
@@ -67,6 +67,9 @@ int main(int argc, char* argv[])
     TDiffListForm* list = Form1->DiffList();
     const bool listed = QTest::qWaitFor([&] { return list->Current(); }, 30000);
     list->move(0, 0);
+    if (args.size() > 3) {
+        list->resize(args[3].toInt(), list->height()); // narrower: the dump scrolls sideways
+    }
     Application->Guard([&] { list->ChooseRow(0); });
     list->Aligned->View->setFocus();
     QDeadlineTimer settle(400); // a few frames for the window manager to place the window
