@@ -29,6 +29,14 @@ void TOverviewStrip::SetMark(double from, double to)
         FFrom = from;
         FTo = to;
         update();
+        // What a screen reader says of the strip: where the view stands in the whole, in
+        // whole percent, so that a scroll of a row does not make it speak again.
+        const QString where = QStringLiteral("表示位置 %1%–%2%")
+                                  .arg(static_cast<int>(from * 100))
+                                  .arg(static_cast<int>(std::ceil(to * 100)));
+        if (accessibleDescription() != where) {
+            setAccessibleDescription(where);
+        }
     }
 }
 

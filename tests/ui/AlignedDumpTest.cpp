@@ -154,6 +154,8 @@ TEST_F(AlignedDump, TheOverviewClickScrollsThereAndTheMarkFollows)
     const auto after = strip->MarkRows();
     EXPECT_GT(after.first, before.first);
     EXPECT_GE(after.second, strip->height() - 2);
+    EXPECT_TRUE(strip->accessibleDescription().endsWith(QStringLiteral("–100%")))
+        << strip->accessibleDescription().toStdString() << ": a reader hears where it stands";
     // The strip shows each hunk where it lies in its kind's colour (an insertion green,
     // a deletion orange), and the equal stretches in another.
     strip->MakeColours();
@@ -173,6 +175,8 @@ TEST_F(AlignedDump, TheOverviewClickScrollsThereAndTheMarkFollows)
 
     QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(strip->width() / 2, 1));
     EXPECT_EQ(FDump->View->Top(), 0);
+    EXPECT_TRUE(strip->accessibleDescription().startsWith(QStringLiteral("表示位置 0%")))
+        << strip->accessibleDescription().toStdString();
 }
 
 TEST_F(AlignedDump, AnAddressOfEitherFileAndTheCopyOfTheRowsShown)
