@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "InputDialog.h"
 #include "OverviewStrip.h"
+#include "WrapNotice.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -136,11 +137,11 @@ void TAlignedDump::StepHunk(bool forward)
     }
     const TAlignRow row = FRows.Row(View->CurrentRow());
     const bool inHunk = row.Kind != TAlignRowKind::Equal;
-    std::int64_t next = forward ? (inHunk ? row.Hunk + 1 : row.Hunk) : row.Hunk - 1;
-    next = (next % n + n) % n;
+    const std::int64_t ahead = forward ? (inHunk ? row.Hunk + 1 : row.Hunk) : row.Hunk - 1;
+    const std::int64_t next = (ahead % n + n) % n;
     ShowHunk(next);
     if (OnStepped) {
-        OnStepped(next);
+        OnStepped(next, next != ahead ? WrapNotice(forward) : QString());
     }
 }
 

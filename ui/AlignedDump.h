@@ -62,7 +62,8 @@ public:
     void CopySelection();
 
     std::function<void(std::int64_t hunk)> OnTopHunk;
-    std::function<void(std::int64_t hunk)> OnStepped;
+    // With the notice of a step that went round the end (else empty).
+    std::function<void(std::int64_t hunk, const QString& wrapped)> OnStepped;
 
 private:
     std::vector<TCommand> Commands();

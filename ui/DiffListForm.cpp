@@ -65,9 +65,12 @@ void TDiffListForm::Build()
     // The list keeps its row on the hunk at the dump's top; a jump in the dump moves the
     // panes as choosing its row would.
     Aligned->OnTopHunk = [this](std::int64_t hunk) { List->SetCurrentRow(static_cast<int>(hunk)); };
-    Aligned->OnStepped = [this](std::int64_t hunk) {
+    Aligned->OnStepped = [this](std::int64_t hunk, const QString& wrapped) {
         List->SetCurrentRow(static_cast<int>(hunk));
         ChooseRow(static_cast<int>(hunk));
+        if (!wrapped.isEmpty()) {
+            Status->SetCaption(wrapped); // gone round the end, as F6 in the panes says
+        }
     };
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setChildrenCollapsible(false);

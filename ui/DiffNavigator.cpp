@@ -11,6 +11,7 @@
 #include "RichEdit.h"
 #include "TextViewAccessible.h"
 #include "ViewEvents.h"
+#include "WrapNotice.h"
 
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -20,8 +21,6 @@
 namespace {
 
 const QString kNoDifference = QStringLiteral("相違はありません");
-const QString kWrappedToStart = QStringLiteral("先頭に戻りました");
-const QString kWrappedToEnd = QStringLiteral("末尾に戻りました");
 
 // The byte of a cell as its pane shows it, or nothing when the pane has no such cell.
 QString CellByte(const TPaneStore& store, std::int64_t row, std::int64_t cell)
@@ -181,7 +180,7 @@ void TDiffNavigator::Step(bool forward)
     // notice of a wrap.
     QString said = CellText(line, FPanes.Right->CaretPos().Column / kDumpCellChars);
     if (wrapped) {
-        const QString& notice = forward ? kWrappedToStart : kWrappedToEnd;
+        const QString notice = WrapNotice(forward);
         Notice(notice);
         said = notice + u'\u3000' + said;
     }

@@ -8,6 +8,7 @@
 #include "ProgressBar.h"
 #include "RichEdit.h"
 #include "TextViewAccessible.h"
+#include "WrapNotice.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -24,8 +25,6 @@ namespace {
 constexpr qint64 kShowProgressMs = 200;
 
 const QString kNotFound = QStringLiteral("見つかりませんでした");
-const QString kWrappedToStart = QStringLiteral("先頭に戻りました");
-const QString kWrappedToEnd = QStringLiteral("末尾に戻りました");
 
 // The file address of a caret position in a dump.
 std::int64_t AddressOf(TTextPos pos)
@@ -282,7 +281,7 @@ void TFindForm::Select(const TSideHit& found, std::int64_t length)
             .arg(QString::number(first, 16).toUpper().rightJustified(6, u'0'));
     Status->SetCaption(where);
     if (found.Hit.Wrapped) {
-        Notice(FRunForward ? kWrappedToStart : kWrappedToEnd);
+        Notice(WrapNotice(FRunForward));
     } else {
         TTextViewAccessible::Announce(pane, where);
     }

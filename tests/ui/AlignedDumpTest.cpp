@@ -120,10 +120,15 @@ TEST_F(AlignedDump, F6StepsBetweenHunksAndTheListAndPanesFollow)
     {
         Qt::KeyboardModifiers Modifiers;
         int Hunk;
+        const char* Wrapped; // what the list says of a step round the end, or nothing
     };
-    for (const TStep& step : {TStep{Qt::NoModifier, 0}, TStep{Qt::NoModifier, 1},
-                              TStep{Qt::NoModifier, 0}, TStep{Qt::ShiftModifier, 1}}) {
+    for (const TStep& step : {TStep{Qt::NoModifier, 0, nullptr}, TStep{Qt::NoModifier, 1, nullptr},
+                              TStep{Qt::NoModifier, 0, "先頭に戻りました"},
+                              TStep{Qt::ShiftModifier, 1, "末尾に戻りました"}}) {
         QTest::keyClick(FDump->View, Qt::Key_F6, step.Modifiers);
+        if (step.Wrapped != nullptr) {
+            EXPECT_EQ(FList->Status->Caption(), QString::fromUtf8(step.Wrapped));
+        }
         EXPECT_EQ(FDump->View->CurrentRow(), rows.HunkFirstRow(step.Hunk));
         EXPECT_EQ(FList->List->CurrentRow(), step.Hunk);
         EXPECT_EQ(Form1->RichEdit2->CaretPos().Row, rows.HunkAt(step.Hunk).RightPos / 16);
