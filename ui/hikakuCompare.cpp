@@ -38,10 +38,16 @@ void CompareStep(TDumpComparer& compare)
 {
     TStep step(kStepLines, kChunkLines);
     while (const std::int64_t chunk = step.Chunk()) {
-        if (compare.Done()) {
+        // A differing line is compared alone: the chunk's lines are run to their count
+        // before the clock is read again, not one line a reading.
+        std::int64_t done = 0;
+        while (done < chunk && !compare.Done()) {
+            done += compare.Run(chunk - done);
+        }
+        if (done == 0) {
             break;
         }
-        step.Done(compare.Run(chunk));
+        step.Done(done);
     }
 }
 
@@ -51,12 +57,21 @@ void CompareStep(TDumpComparer& compare)
 class TGrowthCharge
 {
 public:
+    // What is held is counted anew after this many lines: counting walks the colour runs,
+    // and a differing line adds a few bytes at most.
+    static constexpr std::int64_t kLinesBetween = std::int64_t{1} << 16;
+
     explicit TGrowthCharge(std::function<std::int64_t()> held)
         : FHeld(std::move(held)), FBefore(FHeld()), FCharged(FBefore)
     {}
-    // Charges what has grown since the last call; std::bad_alloc when it does not fit.
-    void Charge()
+    // Charges what has grown since it last counted, once `lines` have been compared since
+    // then or at the end; std::bad_alloc when it does not fit.
+    void Charge(std::int64_t lines, bool end)
     {
+        if (!end && lines - FCountedAt < kLinesBetween) {
+            return;
+        }
+        FCountedAt = lines;
         if (const std::int64_t now = FHeld(); now > FCharged) {
             // A comparison leaves above the reserve as much as it has grown (up to a
             // margin), so that a smaller one after it still finds that room.
@@ -69,6 +84,7 @@ private:
     std::function<std::int64_t()> FHeld;
     std::int64_t FBefore;
     std::int64_t FCharged;
+    std::int64_t FCountedAt = 0;
 };
 
 // While the comparison compares, a read of a pane's file waits for its bytes however long
@@ -188,7 +204,7 @@ void TForm1::N4Click(QObject* /*sender*/)
                 CompareStep(compare);
             }
             FilesMatch = compare.Match(); // the unit's flag, as the comparison goes
-            growth.Charge();
+            growth.Charge(compare.Position(), compare.Done());
             if (!Form3->Stop.Requested()) {
                 bar.SetPosition(compare.Position()); // a stopped step is not counted
             }

@@ -94,7 +94,10 @@ private:
     // rows and a split copies little.
     static constexpr std::size_t kDenseMax = 4096;
     // This many equal masks at the end of a dense run become a uniform run of their own.
-    static constexpr std::size_t kCollapse = 8;
+    // Fewer stay in the dense run: lines that differ everywhere but in a cell here and
+    // there (a pair shifted by an inserted byte) would otherwise cost a run of 80 bytes
+    // for every few lines.
+    static constexpr std::size_t kCollapse = 64;
 
     static void AppendMask(std::vector<TRun>& runs, std::uint32_t mask);
     static std::int64_t RunsMemory(const std::vector<TRun>& runs);
