@@ -135,11 +135,15 @@ TEST_F(WindowManager, DialogsHaveNoButtonHintsTheDesignedSizeAndComeBackNormal)
     ASSERT_TRUE(WaitUntil([&] { return State(form2).contains("Normal"); }))
         << "step: Form2 was not mapped normal";
 
-    // Minimised by the user during one load; the next load shows it again.
+    // Minimised by the user during one load, which goes on: the window manager's hiding is
+    // no stop. The next load shows it again.
     RunTool(FTools.Xdotool, {QStringLiteral("windowminimize"), form2}, FEnv);
     ASSERT_TRUE(WaitUntil([&] { return State(form2).contains("Iconic"); }))
         << "step: the window manager did not minimise Form2: " << State(form2).toStdString();
+    // (Form2's stop comes first; Form3's was requested when it was closed above.)
+    EXPECT_EQ(Reply("stops", "stops "), QStringLiteral("0 1")) << "a minimise stopped the load";
     Reply("hide2", "hidden");
+    EXPECT_EQ(Reply("stops", "stops "), QStringLiteral("1 1")) << "the dialog's close is its stop";
     // (Qt may give the dialog a new native window on the way.)
     const QString again = Reply("show2", "shown2 ");
     ASSERT_FALSE(again.isEmpty()) << "step: Form2 was not shown again";
