@@ -44,23 +44,23 @@ TValueBytes PaneBytesAt(const TPaneStore& store, std::int64_t address)
             break;
         }
         // A line as the pane holds it or reads it from its file where it lies.
-        if (const std::uint8_t* bytes = store.DumpBytes(line)) {
+        std::uint8_t bytes[kDumpBytesPerLine];
+        const int n = store.LineBytes(line, bytes);
+        if (n == kDumpBytesPerLine) {
             append(bytes + offset, want);
             pos += want;
             continue;
         }
-        if (store.UnreadableRun(line) > 0) {
-            side.Stop = TBytesStop::Unreadable; // the pane shows "??" there
-            break;
-        }
-        std::uint8_t last[kDumpBytesPerLine];
-        const int n = store.ShortDumpBytes(line, last);
         if (n >= 0) {
-            // The short line ends the file.
+            // A short line ends the file.
             if (offset < n) {
-                append(last + offset, std::min<std::int64_t>(want, n - offset));
+                append(bytes + offset, std::min<std::int64_t>(want, n - offset));
             }
             side.Stop = TBytesStop::End;
+            break;
+        }
+        if (store.UnreadableRun(line) > 0) {
+            side.Stop = TBytesStop::Unreadable; // the pane shows "??" there
             break;
         }
         side.Stop = TBytesStop::Edited;

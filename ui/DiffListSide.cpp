@@ -28,16 +28,14 @@ TDiffListSide TDiffListSide::OfPane(const TPaneStore& pane, const QString& which
     // The bytes the pane holds, as it loaded them: a line the user edited has none, even
     // one whose text still reads as a dump.
     auto held = std::make_shared<std::vector<std::uint8_t>>();
-    std::uint8_t shortLine[kDumpBytesPerLine];
+    std::uint8_t line[kDumpBytesPerLine];
     for (std::int64_t i = 0; i < pane.Count(); ++i) {
-        if (const std::uint8_t* bytes = pane.DumpBytes(i)) {
-            held->insert(held->end(), bytes, bytes + kDumpBytesPerLine);
-        } else if (const int n = pane.ShortDumpBytes(i, shortLine); n >= 0) {
-            held->insert(held->end(), shortLine, shortLine + n);
-        } else {
+        const int n = pane.LineBytes(i, line);
+        if (n < 0) {
             throw Exception(which +
                             QStringLiteral("のペインは編集されているため、相違の一覧を作れません"));
         }
+        held->insert(held->end(), line, line + n);
     }
     side.FSize = static_cast<std::int64_t>(held->size());
     side.FHeld = std::move(held);

@@ -85,13 +85,11 @@ TComparedSide SideOf(const TPaneStore& pane)
     std::int64_t bytes = full * kDumpBytesPerLine;
     std::uint8_t tail[kDumpBytesPerLine];
     for (std::int64_t i = full; i < n; ++i) {
-        if (const int count = pane.ShortDumpBytes(i, tail); count >= 0) {
-            bytes += count;
-        } else if (pane.DumpBytes(i) != nullptr) {
-            bytes += kDumpBytesPerLine; // the last line of a file, read as single lines are
-        } else {
+        const int count = pane.LineBytes(i, tail);
+        if (count < 0) {
             return side;
         }
+        bytes += count;
     }
     // Lines of the file out of their places hold other bytes than the count says.
     if (!file || bytes == file->Size()) {

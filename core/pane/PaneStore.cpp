@@ -171,6 +171,15 @@ int TPaneStore::ShortDumpBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPer
     return -1;
 }
 
+int TPaneStore::LineBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const
+{
+    if (const std::uint8_t* bytes = DumpBytes(i)) {
+        std::copy(bytes, bytes + kDumpBytesPerLine, out);
+        return kDumpBytesPerLine;
+    }
+    return ShortDumpBytes(i, out);
+}
+
 std::uint8_t* TPaneStore::DumpRoom(std::int64_t& lines)
 {
     if (!FImpl->Text.Tail().isEmpty()) {

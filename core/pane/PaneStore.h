@@ -108,6 +108,10 @@ public:
     // than 16 bytes (the end of a file: a line of 15 bytes and the empty line after it),
     // its text untouched: copied to `out`, their count; -1 for any other line.
     int ShortDumpBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const;
+    // The bytes line i was made of, whichever kind of dump line it is (DumpBytes, then
+    // ShortDumpBytes): copied to `out`, their count, 16 for a full line; -1 for a line the
+    // user typed in and for one whose bytes the file cannot give as loaded.
+    int LineBytes(std::int64_t i, std::uint8_t (&out)[kDumpBytesPerLine]) const;
     // How many lines from i on, `most` at most, are the file's own untouched dump lines in
     // their places (line k is bytes 16*k to 16*k + 15 of the file), without reading them.
     std::int64_t FileLineRun(std::int64_t i, std::int64_t most) const;
