@@ -1,10 +1,10 @@
-// TStop: the one way to ask long work to end: the load and the comparison (their progress
-// dialogs request it), the aligner, the offset listing and the find (the list's and the
-// find's windows request it through their background job), and a read that waits.
+// TStop: the one way to ask work on a thread of its own to end: the aligner, the offset
+// listing and the find, which the list's and the find's windows request through their
+// background job. (The load and the comparison, on the window's thread, stop when their
+// progress dialog no longer shows: the dialog's visibility is their flag.)
 //
 // The work asks Requested() often enough to end within a few milliseconds, and ends by
-// returning, as a stopped run: no exception carries an ordinary stop, except out of a
-// read that a stop ended while it waited (EAbort), which has no count to say so with.
+// returning, as a stopped run: no exception carries it out of the work.
 // Any thread may request; one stop serves one run (Clear before the next). Lock-free.
 #pragma once
 

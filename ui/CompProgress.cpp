@@ -1,7 +1,5 @@
 #include "CompProgress.h"
 
-#include "StepRunner.h"
-
 #include <QEvent>
 #include <QShortcut>
 
@@ -25,7 +23,6 @@ TForm3::TForm3(QWidget* parent)
     Button1 = new TButton(QStringLiteral("中止(&Q)"), this);
     Button1->setGeometry(123, 88, 75, 25);
     Button1->OnClick = [this] { Button1Click(); };
-    StopOnHide(this, Stop);
     ProgressBar1 = new TProgressBar(this);
     ProgressBar1->setGeometry(24, 64, 273, 17);
     Label1 = new TLabel(this);

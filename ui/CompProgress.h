@@ -1,13 +1,12 @@
 // TForm3: the dialog shown while two dumps are compared. Its stop button (or its
 // accelerator Q, or a close from the window manager) hides the dialog; the comparison sees
-// the stop that the hidden dialog requests, and stops. It logs nothing. Escape is bound to nothing:
-// a stray key must not throw away a long comparison.
+// the hidden dialog and stops. It logs nothing. Escape is bound to nothing: a stray key
+// must not throw away a long comparison.
 #pragma once
 
 #include "Controls.h"
 #include "Form.h"
 #include "ProgressBar.h"
-#include "Stop.h"
 
 class TForm3 : public TForm
 {
@@ -20,9 +19,6 @@ public:
     TLabel* Label1;
 
     void Button1Click();
-    // Requested when the dialog is closed, cleared when it shows (StopOnHide): what the
-    // running operation reads.
-    TStop Stop;
 
 protected:
     bool event(QEvent* event) override;

@@ -1,6 +1,5 @@
 #include "Progress.h"
 
-#include "StepRunner.h"
 #include "hikaku.h"
 
 TForm2* Form2 = nullptr;
@@ -22,7 +21,6 @@ TForm2::TForm2(QWidget* parent)
     Button1 = new TButton(QStringLiteral("中止"), this);
     Button1->setGeometry(104, 88, 75, 25);
     Button1->OnClick = [this] { Button1Click(); };
-    StopOnHide(this, Stop);
     setTabOrder(ProgressBar1, Button1);
 }
 

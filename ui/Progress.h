@@ -1,12 +1,11 @@
 // TForm2: the dialog shown while a file loads. Its stop button logs the cancel and hides
-// the dialog, which requests its stop; the loader sees it and stops. A close from the window
-// manager hides it too, and so stops the load, without the entry. Escape is bound to nothing.
+// the dialog; the loader sees the hidden dialog and stops. A close from the window manager
+// hides it too, and so stops the load, without the entry. Escape is bound to nothing.
 #pragma once
 
 #include "Controls.h"
 #include "Form.h"
 #include "ProgressBar.h"
-#include "Stop.h"
 
 class TForm2 : public TForm
 {
@@ -19,9 +18,6 @@ public:
     TButton* Button1;
 
     void Button1Click();
-    // Requested when the dialog is closed, cleared when it shows (StopOnHide): what the
-    // running operation reads.
-    TStop Stop;
 
 private:
     // Logs the cancel while the dialog shows; whether it did.

@@ -4,40 +4,7 @@
 #include "Exception.h"
 #include "Form.h"
 
-#include <QEvent>
-
-namespace {
-class TStopOnHide final : public QObject
-{
-public:
-    TStopOnHide(TForm* dialog, TStop& stop) : QObject(dialog), FStop(stop) {}
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        // A window system hides and shows a dialog of its own accord when its owner is
-        // made an icon and restored: neither is the user's word.
-        if (!event->spontaneous()) {
-            if (event->type() == QEvent::Hide) {
-                FStop.Request();
-            } else if (event->type() == QEvent::Show) {
-                FStop.Clear();
-            }
-        }
-        return false;
-    }
-
-private:
-    TStop& FStop;
-};
-} // namespace
-
-void StopOnHide(TForm* dialog, TStop& stop)
-{
-    dialog->installEventFilter(new TStopOnHide(dialog, stop));
-}
-
-bool RunInSteps(const TStop& stop, const std::function<bool()>& step)
+bool RunInSteps(TForm* dialog, const std::function<bool()>& step)
 {
     for (;;) {
         Application->ProcessMessages();
@@ -47,7 +14,7 @@ bool RunInSteps(const TStop& stop, const std::function<bool()>& step)
         } catch (const EAbort&) {
             return false; // a wait inside the step was stopped
         }
-        if (stop.Requested()) {
+        if (!dialog->Showing()) {
             return false;
         }
         if (done) {
@@ -56,10 +23,10 @@ bool RunInSteps(const TStop& stop, const std::function<bool()>& step)
     }
 }
 
-TWaitHook WaitUnder(const TStop& stop)
+TWaitHook WaitUnder(TForm* dialog)
 {
-    return [&stop] {
+    return [dialog] {
         Application->ProcessMessagesWhileWaiting();
-        return !stop.Requested();
+        return dialog->Showing();
     };
 }

@@ -99,7 +99,7 @@ public:
     {
         for (const std::shared_ptr<TFileBytes>& file : FFiles) {
             if (file) {
-                file->SetWaiting(WaitUnder(Form3->Stop));
+                file->SetWaiting(WaitUnder(Form3));
             }
         }
     }
@@ -198,14 +198,14 @@ void TForm1::N4Click(QObject* /*sender*/)
     {
         TBusyScope busy(Form3, this);
         const TSelectionAtEnd selection{RichEdit2, compare};
-        finished = RunInSteps(Form3->Stop, [&] {
+        finished = RunInSteps(Form3, [&] {
             {
                 const TPatientReads patient(*RichEdit1, *RichEdit2);
                 CompareStep(compare);
             }
             FilesMatch = compare.Match(); // the unit's flag, as the comparison goes
             growth.Charge(compare.Position(), compare.Done());
-            if (!Form3->Stop.Requested()) {
+            if (Form3->Showing()) {
                 bar.SetPosition(compare.Position()); // a stopped step is not counted
             }
             return compare.Done();

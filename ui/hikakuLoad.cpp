@@ -46,7 +46,7 @@ std::unique_ptr<TBufFileStream> OpenForLoad(const QString& fileName, const TRich
     const std::shared_ptr<TFileBytes>& held = other.Store().File();
     auto stream = std::make_unique<TBufFileStream>(
         fileName, fmOpenReadExclusive, TDumpLoader::kBufferKB, held ? &held->Stream() : nullptr);
-    stream->SetWaiting(WaitUnder(Form2->Stop));
+    stream->SetWaiting(WaitUnder(Form2));
     return stream;
 }
 
@@ -69,7 +69,7 @@ bool LoadInSteps(std::unique_ptr<TBufFileStream> stream, TPaneStore& pane, const
     TDumpLoader load(std::move(stream), pane, &compare, other.File());
     bool ranToEnd = false;
     try {
-        ranToEnd = RunInSteps(Form2->Stop, [&] {
+        ranToEnd = RunInSteps(Form2, [&] {
             TStep step(kStepLines, TDumpLoader::kBufferBytes / 16);
             while (const std::int64_t chunk = step.Chunk()) {
                 std::int64_t lines = 0;

@@ -5,7 +5,8 @@
 //   hide2 / hide3   the dialog closed as the end of a load closes it; replies "hidden"
 //   panes           replies "panes OUTER PANE LOG STATUS": Form1's outer height, the
 //                   panes' height, the log's and the status bar's heights
-//   stops           replies "stops A B": whether Form2's and Form3's stop is requested (1/0)
+//   stops           replies "stops A B": whether Form2's and Form3's operation would stop
+//                   (the dialog no longer showing: 1, else 0)
 // It starts by showing Form1 and replying "main WINID".
 #include "Application.h"
 #include "ChildForms.h"
@@ -56,8 +57,8 @@ int main(int argc, char* argv[])
                 Say(QStringLiteral("hidden"));
             } else if (command == "stops") {
                 Say(QStringLiteral("stops %1 %2")
-                        .arg(Form2->Stop.Requested() ? 1 : 0)
-                        .arg(Form3->Stop.Requested() ? 1 : 0));
+                        .arg(Form2->Showing() ? 0 : 1)
+                        .arg(Form3->Showing() ? 0 : 1));
             } else if (command == "panes") {
                 Say(QStringLiteral("panes %1 %2 %3 %4")
                         .arg(Form1->OuterHeight())
