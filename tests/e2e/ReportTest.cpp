@@ -419,14 +419,7 @@ TEST(Report, RunsToItsEndUnderAMemoryLimitWhateverTheDifferences)
 
     const QStringList command = cgroup.Command(Program, {QStringLiteral("--report"), left, right});
     QProcess report;
-    // A sanitizer build keeps what is freed for a while (256 MiB by default) to catch a
-    // use after it: that hold, not the report, would fill the group. Kept small here, the
-    // check still sees memory that the report itself keeps. Other builds ignore the option.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                           QStringLiteral(":quarantine_size_mb=1"));
-    report.setProcessEnvironment(environment);
+    report.setProcessEnvironment(TMemoryCgroup::Environment());
     report.setStandardOutputFile(QProcess::nullDevice());
     report.start(command.first(), command.mid(1));
     ASSERT_TRUE(report.waitForFinished(120000)) << "the report did not end";

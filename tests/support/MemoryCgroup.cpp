@@ -75,4 +75,13 @@ void TMemoryCgroup::Remove()
     }
 }
 
+QProcessEnvironment TMemoryCgroup::Environment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                           QStringLiteral(":quarantine_size_mb=1"));
+    return environment;
+}
+
 #endif

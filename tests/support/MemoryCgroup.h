@@ -3,6 +3,7 @@
 // under a real memory limit. Linux only.
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -25,6 +26,12 @@ public:
     // becomes the program, so that all the program's memory is charged there. The first
     // element is the program to start, the rest its arguments.
     QStringList Command(const QString& program, const QStringList& args) const;
+
+    // The environment for a program run in the group. A sanitizer build keeps what is
+    // freed for a while (256 MiB by default) to catch a use after it: that hold, not the
+    // program, would fill the group. Kept small here, the limit still meets the memory
+    // that the program itself keeps. Other builds ignore the option.
+    static QProcessEnvironment Environment();
 
 private:
     void Remove();

@@ -82,9 +82,10 @@ void ExpectTheChildLivedThrough(QProcess& child, QByteArray& output, qint64 bigS
     EXPECT_EQ(child.exitCode(), 0) << said;
     EXPECT_FALSE(output.contains("error ")) << "no error box:\n" << said;
     const QString lines = QString::number(bigSize / 16 + 1);
-    EXPECT_TRUE(output.contains(QStringLiteral("big lines=%1 %1 differing=5 ２つのファイルは不一致です。\n")
-                                    .arg(lines)
-                                    .toUtf8()))
+    EXPECT_TRUE(
+        output.contains(QStringLiteral("big lines=%1 %1 differing=5 ２つのファイルは不一致です。\n")
+                            .arg(lines)
+                            .toUtf8()))
         << "step 1, the big pair loads and compares completely:\n"
         << said;
     EXPECT_TRUE(output.contains("edited ZZ 00 \n")) << "step 2, an edit far in:\n" << said;
@@ -102,7 +103,7 @@ TChild ChildInCgroup(const TMemoryCgroup& cgroup, const TMemoryFiles& files)
     const QStringList command =
         cgroup.Command(QString::fromUtf8(MEMORY_LIMIT_CHILD),
                        {files.BigLeft, files.BigRight, files.Left, files.Right});
-    return TChild(command.first(), command.mid(1), QProcessEnvironment::systemEnvironment());
+    return TChild(command.first(), command.mid(1), TMemoryCgroup::Environment());
 }
 
 // The files are read where they lie, so a pair far larger than the memory the program may
