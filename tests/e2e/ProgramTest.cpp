@@ -109,18 +109,65 @@ TEST_F(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
             return false;
         })) << "step ("
             << which << "): the File menu did not open";
-        if (second) {
-            xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
-        } else {
-            xdotool({QStringLiteral("key"), QStringLiteral("o")});
-        }
+        // The command from the open menu. A press that a busy machine loses (the menu shown
+        // but not yet holding the keyboard) is made again: the menu closed and opened anew,
+        // so that a second Down never picks another command. Each key waits for what it
+        // should bring (the menu, its closing, the dialog) for 5 s before the next.
+        enum class TNext
+        {
+            Command,
+            Close,
+            Open
+        };
+        TNext next = TNext::Command;
+        QElapsedTimer sinceKey;
         QByteArray dialog;
-        ASSERT_TRUE(WaitUntil([&] {
-            const QByteArrayList shown = dialogs();
-            dialog = shown.isEmpty() ? QByteArray() : shown.first();
-            return !dialog.isEmpty() && focused() == dialog;
-        })) << "step ("
-            << which << "): the open dialog did not appear with the focus";
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const QByteArrayList shown = dialogs();
+                dialog = shown.isEmpty() ? QByteArray() : shown.first();
+                if (!dialog.isEmpty()) {
+                    return focused() == dialog;
+                }
+                const bool menuOpen = !menus().isEmpty();
+                const bool waited = !sinceKey.isValid() || sinceKey.elapsed() > 5000;
+                const auto press = [&](std::initializer_list<const char*> keys) {
+                    QStringList args{QStringLiteral("key")};
+                    for (const char* key : keys) {
+                        args << QString::fromLatin1(key);
+                    }
+                    xdotool(args);
+                    sinceKey.start();
+                };
+                switch (next) {
+                case TNext::Command:
+                    if (menuOpen) {
+                        second ? press({"Down", "Return"}) : press({"o"});
+                        next = TNext::Close;
+                    } else if (waited) {
+                        press({"alt+f"});
+                    }
+                    break;
+                case TNext::Close:
+                    // A menu that closed took the command: the dialog is on its way.
+                    if (menuOpen && waited) {
+                        press({"Escape"});
+                        next = TNext::Open;
+                    }
+                    break;
+                case TNext::Open:
+                    if (!menuOpen) {
+                        press({"alt+f"});
+                        next = TNext::Command;
+                    } else if (waited) {
+                        press({"Escape"});
+                    }
+                    break;
+                }
+                return false;
+            },
+            60000))
+            << "step (" << which << "): the open dialog did not appear with the focus";
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         // The dialog goes, the load's dialog comes and goes: no dialog is left.
