@@ -89,85 +89,66 @@ TEST_F(Program, OpensTwoFilesFromTheFileMenuAndShowsTheirDifferences)
     const auto focused = [&] { return xdotool({QStringLiteral("getwindowfocus")}); };
 
     // File menu, first or second command, then the file's name into the open dialog; each
-    // key waits for the window that it is meant for.
+    // key waits for the window that it is meant for. With no window manager the focus falls
+    // to the root window when a dialog closes, and on a busy machine keys pressed as the
+    // menu opens can reach the pane instead, so each try starts from a closed menu and the
+    // focused main window (given back as a click would), waits for the menu to stay open, and
+    // counts as lost when no dialog follows its command: the menu is then opened anew, so
+    // that a second Down never picks another command. What each try saw goes into the
+    // failure's message.
     const auto open = [&](bool second, const QString& path) {
         const char* which = second ? "right" : "left";
-        xdotool(
-            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(window)});
-        ASSERT_TRUE(WaitUntil([&] { return focused() == window; }))
-            << "step (" << which << "): the main window did not get the focus";
-        // Pressed again every few seconds should a press be lost.
-        QElapsedTimer sincePress;
-        ASSERT_TRUE(WaitUntil([&] {
-            if (!menus().isEmpty()) {
-                return true;
-            }
-            if (!sincePress.isValid() || sincePress.elapsed() > 5000) {
-                xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
-                sincePress.start();
-            }
-            return false;
-        })) << "step ("
-            << which << "): the File menu did not open";
-        // The command from the open menu. A press that a busy machine loses (the menu shown
-        // but not yet holding the keyboard) is made again: the menu closed and opened anew,
-        // so that a second Down never picks another command. Each key waits for what it
-        // should bring (the menu, its closing, the dialog) for 5 s before the next.
-        enum class TNext
-        {
-            Command,
-            Close,
-            Open
+        QElapsedTimer clock;
+        clock.start();
+        std::string seen;
+        const auto note = [&](const std::string& what) {
+            seen += "\n  " + std::to_string(clock.elapsed()) + " ms: " + what;
         };
-        TNext next = TNext::Command;
-        QElapsedTimer sinceKey;
+        const auto key = [&](const char* keys) {
+            xdotool(QStringList{QStringLiteral("key")} +
+                    QString::fromLatin1(keys).split(QLatin1Char(' ')));
+            note(std::string("pressed ") + keys);
+        };
         QByteArray dialog;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                const QByteArrayList shown = dialogs();
-                dialog = shown.isEmpty() ? QByteArray() : shown.first();
-                if (!dialog.isEmpty()) {
-                    return focused() == dialog;
-                }
-                const bool menuOpen = !menus().isEmpty();
-                const bool waited = !sinceKey.isValid() || sinceKey.elapsed() > 5000;
-                const auto press = [&](std::initializer_list<const char*> keys) {
-                    QStringList args{QStringLiteral("key")};
-                    for (const char* key : keys) {
-                        args << QString::fromLatin1(key);
-                    }
-                    xdotool(args);
-                    sinceKey.start();
-                };
-                switch (next) {
-                case TNext::Command:
-                    if (menuOpen) {
-                        second ? press({"Down", "Return"}) : press({"o"});
-                        next = TNext::Close;
-                    } else if (waited) {
-                        press({"alt+f"});
-                    }
-                    break;
-                case TNext::Close:
-                    // A menu that closed took the command: the dialog is on its way.
-                    if (menuOpen && waited) {
-                        press({"Escape"});
-                        next = TNext::Open;
-                    }
-                    break;
-                case TNext::Open:
-                    if (!menuOpen) {
-                        press({"alt+f"});
-                        next = TNext::Command;
-                    } else if (waited) {
-                        press({"Escape"});
-                    }
-                    break;
-                }
-                return false;
-            },
-            60000))
-            << "step (" << which << "): the open dialog did not appear with the focus";
+        const auto dialogUp = [&] {
+            const QByteArrayList shown = dialogs();
+            dialog = shown.isEmpty() ? QByteArray() : shown.first();
+            return !dialog.isEmpty();
+        };
+        while (clock.elapsed() < 60000 && dialog.isEmpty()) {
+            if (!menus().isEmpty()) {
+                key("Escape");
+                WaitUntil([&] { return menus().isEmpty(); }, 5000);
+            }
+            if (focused() != window) {
+                note("focus on " + focused().toStdString() + ", given to the main window");
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                         QString::fromLatin1(window)});
+                WaitUntil([&] { return focused() == window; }, 5000);
+            }
+            key("alt+f");
+            // Open in two polls 300 ms apart: the menu has settled and holds the keyboard.
+            int openPolls = 0;
+            if (!WaitUntil(
+                    [&] {
+                        openPolls = menus().isEmpty() ? 0 : openPolls + 1;
+                        return openPolls >= 2;
+                    },
+                    5000, 300)) {
+                note("the menu did not stay open");
+                continue;
+            }
+            key(second ? "Down Return" : "o");
+            if (!WaitUntil(dialogUp, 5000)) {
+                note(menus().isEmpty() ? "the menu closed without a dialog"
+                                       : "the menu stayed open");
+            }
+        }
+        ASSERT_FALSE(dialog.isEmpty())
+            << "step (" << which
+            << "): the open dialog did not appear; what the tries saw:" << seen;
+        ASSERT_TRUE(WaitUntil([&] { return focused() == dialog; }))
+            << "step (" << which << "): the open dialog did not get the focus";
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
         xdotool({QStringLiteral("key"), QStringLiteral("Return")});
         // The dialog goes, the load's dialog comes and goes: no dialog is left.
