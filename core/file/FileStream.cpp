@@ -151,8 +151,10 @@ void TFileStream::DropAhead()
 
 const TFileStream::TAhead& TFileStream::AheadAt(std::int64_t pos)
 {
+    // pos - Pos, not Pos + Capacity: a seek may have put a read ahead at the last position
+    // there is.
     while (!FAhead.empty() && !(FAhead.front().Job->Pos <= pos &&
-                                pos < FAhead.front().Job->Pos + FAhead.front().Job->Capacity)) {
+                                pos - FAhead.front().Job->Pos < FAhead.front().Job->Capacity)) {
         LetGo(FAhead.front());
         FAhead.pop_front();
     }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -114,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"SeekFromBeginning", 100, 16, {S(5, 0, 5), R(16, 16)}},
         TCase{"SeekFromEnd", 100, 16, {R(16, 16), S(-4, 2, 96), R(16, 4), R(16, 0)}},
         TCase{"SeekBeforeStartIsRefused", 100, 16, {R(16, 16), S(-1, 0, -1), R(16, 16)}},
+        // A read ahead placed at the last position there is must not overflow its end.
+        TCase{"ReadsAtTheLastPositionThereIs",
+              100,
+              16,
+              {S(std::numeric_limits<std::int64_t>::max(), 0,
+                 std::numeric_limits<std::int64_t>::max()),
+               R(16, 0, 3), S(0, 0, 0), R(16, 16)}},
         TCase{"TooLargeThenValid", 100, 1, {R(16, 16), Big(1025), R(16, 16)}},
         TCase{"NoBuffer", 100, 0, {Big(1), R(0, 0)}},
         TCase{"NegativeCountChangesNothing", 100, 16, {R(7, 7), R(-5, 0), S(0, 1, 7), R(16, 16)}}),
