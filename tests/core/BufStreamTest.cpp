@@ -115,13 +115,6 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"SeekFromBeginning", 100, 16, {S(5, 0, 5), R(16, 16)}},
         TCase{"SeekFromEnd", 100, 16, {R(16, 16), S(-4, 2, 96), R(16, 4), R(16, 0)}},
         TCase{"SeekBeforeStartIsRefused", 100, 16, {R(16, 16), S(-1, 0, -1), R(16, 16)}},
-        // A read ahead placed at the last position there is must not overflow its end.
-        TCase{"ReadsAtTheLastPositionThereIs",
-              100,
-              16,
-              {S(std::numeric_limits<std::int64_t>::max(), 0,
-                 std::numeric_limits<std::int64_t>::max()),
-               R(16, 0, 3), S(0, 0, 0), R(16, 16)}},
         TCase{"TooLargeThenValid", 100, 1, {R(16, 16), Big(1025), R(16, 16)}},
         TCase{"NoBuffer", 100, 0, {Big(1), R(0, 0)}},
         TCase{"NegativeCountChangesNothing", 100, 16, {R(7, 7), R(-5, 0), S(0, 1, 7), R(16, 16)}}),
@@ -255,6 +248,30 @@ public:
         SetReader(std::make_shared<TFailingReader>(Reader(), failAt));
     }
 };
+
+// A read at the last position there is, twice: the read ahead placed there must not
+// overflow its end when the next read asks where it is. Linux says the end of the file,
+// Windows refuses the read; either way the stream reads on from the start.
+TEST(BufStream, ReadsAtTheLastPositionThereIsAndReadsOnAfterIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.bin"));
+    const QByteArray content = PatternBytes(100);
+    WriteFile(path, content);
+    TBufFileStream stream(path, fmOpenReadExclusive, 16);
+    constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+    ASSERT_EQ(stream.Seek(kLast, 0), kLast);
+    char buf[16];
+    for (int i = 0; i < 3; ++i) {
+        try {
+            EXPECT_EQ(stream.Read(buf, 16), 0);
+        } catch (const EReadError&) {
+        }
+    }
+    ASSERT_EQ(stream.Seek(0, 0), 0);
+    ASSERT_EQ(stream.Read(buf, 16), 16);
+    EXPECT_EQ(QByteArray(buf, 16), content.left(16));
+}
 
 TEST(BufStream, ReadErrorIsRaisedNotTakenForTheEnd)
 {
