@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-TBufFileStream::TBufFileStream(const QString& fileName, std::uint16_t mode, std::uint8_t bufSizeKB,
-                               const TFileStream* heldBy)
+TBufFileStream::TBufFileStream(const QString& fileName, std::uint16_t mode,
+                               std::uint8_t bufSizeKB, const TFileStream* heldBy)
     : TFileStream(fileName, mode, heldBy), FBufSize(static_cast<std::int32_t>(bufSizeKB) << 10)
 {
     // for-overwrite: the buffer's contents are never read before a fill writes them.
@@ -20,18 +20,6 @@ TBufFileStream::~TBufFileStream() = default;
 
 void TBufFileStream::Fill()
 {
-    // An empty buffer whose whole size the read ahead already holds in one piece is not
-    // copied: the buffer is those bytes where they lie, the same bytes, with the same
-    // failures, as a copying fill would have taken.
-    if (FBufCount == 0) {
-        const std::uint8_t* inPlace = nullptr;
-        if (FBufSize > 0 && TFileStream::ReadInPlace(inPlace, FBufSize) == FBufSize) {
-            FData = inPlace;
-            FBufCount = FBufSize;
-            return;
-        }
-    }
-    FData = FBuffer.get();
     FBufCount += TFileStream::Read(FBuffer.get() + FBufCount, FBufSize - FBufCount);
 }
 
@@ -62,8 +50,7 @@ std::int32_t TBufFileStream::ReadView(const std::uint8_t*& data, std::int32_t co
         // Keep the unread tail and read after it. The state is consistent before the
         // file read, so a read error leaves a stream that still delivers the tail.
         const std::int32_t left = FBufCount - FBufPos;
-        std::memmove(FBuffer.get(), FData + FBufPos, static_cast<size_t>(left));
-        FData = FBuffer.get();
+        std::memmove(FBuffer.get(), FBuffer.get() + FBufPos, static_cast<size_t>(left));
         FBufPos = 0;
         FBufCount = left;
         Fill();
@@ -72,7 +59,7 @@ std::int32_t TBufFileStream::ReadView(const std::uint8_t*& data, std::int32_t co
         }
     }
     const std::int32_t n = std::min(count, FBufCount - FBufPos);
-    data = FData + FBufPos;
+    data = FBuffer.get() + FBufPos;
     FBufPos += n;
     FPosition += n;
     return n;
@@ -90,8 +77,7 @@ std::int64_t TBufFileStream::Seek(std::int64_t offset, std::uint16_t origin)
         // The handle runs ahead of the logical position by the buffered bytes.
         constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
         constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-        if ((offset > 0 && FPosition > kMax - offset) ||
-            (offset < 0 && FPosition < kMin - offset)) {
+        if ((offset > 0 && FPosition > kMax - offset) || (offset < 0 && FPosition < kMin - offset)) {
             return -1;
         }
         result = TFileStream::Seek(FPosition + offset, soFromBeginning);

@@ -5,11 +5,8 @@
 // (BufSizeKB KiB, 0 to 255, uninitialised) and, through TFileStream, the file.
 //
 // Between operations 0 <= FBufPos <= FBufCount <= FBufSize, and the bytes from FBufPos
-// to FBufCount of FData are the file's next bytes after the logical position FPosition,
-// which is 64-bit so that files past 2 GiB keep exact positions. FData is the stream's
-// own buffer, or, after a fill of the whole buffer that the read ahead held in one piece,
-// those bytes where the read ahead holds them (valid until the next fill or seek, which
-// is when the buffer's bytes are used up or thrown away).
+// to FBufCount are the file's next bytes after the logical position FPosition, which
+// is 64-bit so that files past 2 GiB keep exact positions.
 //
 // Failures: a request larger than the buffer raises Exception and changes nothing; a
 // failing file read raises EReadError (never a silent end of file) and a stop while a
@@ -47,7 +44,6 @@ private:
     void Fill();
 
     std::unique_ptr<std::uint8_t[]> FBuffer;
-    const std::uint8_t* FData = nullptr; // where the buffered bytes are
     std::int32_t FBufSize = 0;
     std::int32_t FBufPos = 0;
     std::int32_t FBufCount = 0;

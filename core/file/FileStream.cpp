@@ -218,39 +218,6 @@ std::int32_t TFileStream::ReadEquals(const std::uint8_t* expected, std::int32_t 
     });
 }
 
-std::int32_t TFileStream::ReadInPlace(const std::uint8_t*& data, std::int32_t count)
-{
-    if (count <= 0) {
-        return 0;
-    }
-    const TAhead& ahead = AheadAt(FNext);
-    const TReadJob& job = *ahead.Job;
-    const std::int64_t at = FNext - job.Pos;
-    if (at + count > job.Capacity) {
-        return 0;
-    }
-    bool stopped = false;
-    TJobState state = ahead.Lane->Wait(job, at, FWaiting, stopped);
-    while (!stopped && !state.Done && state.Filled < at + count) {
-        state = ahead.Lane->Wait(job, state.Filled, FWaiting, stopped);
-    }
-    if (stopped) {
-        // As in Read: the read goes on alone, and the position stays.
-        throw EAbort(QString());
-    }
-    if (state.Filled < at + count) {
-        return 0;
-    }
-    // The job stays at the front of the read ahead until the next call passes it, so no
-    // later read is given its buffer while the caller still looks at these bytes.
-    data = job.Buffer.get() + at;
-    FNext += count;
-    if (state.Done && state.Filled == job.Capacity) {
-        ReadOnAhead();
-    }
-    return count;
-}
-
 TReadLane& TFileStream::AtLane() const
 {
     if (!FAtLane) {

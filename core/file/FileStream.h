@@ -113,12 +113,6 @@ public:
     // and says in `equal` whether those it read are the first of `expected`: compared
     // where the read ahead holds them, never copied.
     std::int32_t ReadEquals(const std::uint8_t* expected, std::int32_t count, bool& equal);
-    // The next `count` bytes where the read ahead holds them, without a copy: `data` is set
-    // to them, valid until the next read or seek of this stream, and `count` is returned.
-    // When they do not lie whole in one read ahead, or the file ends or fails before their
-    // end, nothing is taken and 0 is returned: Read then gives what there is, or the error.
-    // Waits and stops as Read does.
-    std::int32_t ReadInPlace(const std::uint8_t*& data, std::int32_t count);
     // Writes at the stream's position; returns the bytes written, 0 on failure (the
     // handle is read-only, so this always fails for files this program opens).
     virtual std::int32_t Write(const void* buffer, std::int32_t count);
