@@ -19,7 +19,12 @@ namespace {
 // `arg` bytes that must fail and change nothing.
 struct TOp
 {
-    enum TKind { Read, Seek, TooLarge } Kind;
+    enum TKind
+    {
+        Read,
+        Seek,
+        TooLarge
+    } Kind;
     std::int64_t Arg;
     std::int64_t Expect;
     int Repeat = 1;
@@ -41,7 +46,10 @@ TOp S(std::int64_t offset, std::uint16_t origin, std::int64_t expect)
 {
     return {TOp::Seek, offset, expect, 1, origin};
 }
-TOp Big(std::int64_t ask) { return {TOp::TooLarge, ask, 0}; }
+TOp Big(std::int64_t ask)
+{
+    return {TOp::TooLarge, ask, 0};
+}
 
 class BufStreamTable : public testing::TestWithParam<TCase>
 {
@@ -100,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCase{"OneByteOver", kBuf + 1, 16, {R(16, 16, 1024), R(16, 1), R(16, 0)}},
         TCase{"FifteenOver", kBuf + 15, 16, {R(16, 16, 1024), R(16, 15), R(16, 0), R(16, 0)}},
         // 10 does not divide 16384: 4 bytes are carried to the front at each refill.
-        TCase{"RequestsAcrossTheBufferEnd", 3 * kBuf + 7, 16, {R(10, 10, 4915), R(10, 9), R(10, 0)}},
+        TCase{
+            "RequestsAcrossTheBufferEnd", 3 * kBuf + 7, 16, {R(10, 10, 4915), R(10, 9), R(10, 0)}},
         TCase{"SeekFromCurrentCountsLogicalPosition", 100, 16, {R(20, 20), S(0, 1, 20), R(16, 16)}},
         TCase{"SeekFromCurrentBackwards", 100, 1, {R(16, 16, 2), S(-30, 1, 2), R(16, 16)}},
         TCase{"SeekFromBeginning", 100, 16, {S(5, 0, 5), R(16, 16)}},
@@ -112,42 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
     TParamName());
 
 // The buffered reader against reading the whole file, over random buffer sizes,
-// request sizes and seeks.
+// request sizes and seeks, by copies and by views. Every fifth file runs over several
+// read-ahead blocks with the loads' buffer.
 TEST(BufStream, MatchesWholeFileReadForRandomRequests)
 {
     QTemporaryDir dir;
     std::mt19937_64 rng(20261214);
-    std::vector<char> buf(8 * 1024);
+    std::vector<char> buf(16 * 1024);
     for (int round = 0; round < 60; ++round) {
-        const std::int64_t size = std::uniform_int_distribution<std::int64_t>(0, 40000)(rng);
-        const auto bufKB = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 8)(rng));
+        const bool manyBlocks = round % 5 == 0;
+        const std::int64_t size = std::uniform_int_distribution<std::int64_t>(
+            0, manyBlocks ? 3 * (std::int64_t{1} << 20) + 100 : 40000)(rng);
+        const auto bufKB = static_cast<std::uint8_t>(
+            manyBlocks ? 16 : std::uniform_int_distribution<int>(0, 8)(rng));
         const std::int32_t bufSize = bufKB * 1024;
         const QByteArray content = PatternBytes(size, static_cast<std::uint32_t>(round));
         const QString path = dir.filePath(QStringLiteral("r%1.bin").arg(round));
         WriteFile(path, content);
-        SCOPED_TRACE(testing::Message() << "round " << round << " size " << size << " buffer "
-                                        << bufSize);
+        SCOPED_TRACE(testing::Message()
+                     << "round " << round << " size " << size << " buffer " << bufSize);
 
         TBufFileStream stream(path, fmOpenReadExclusive, bufKB);
         std::int64_t pos = 0;
-        for (int op = 0; op < 400; ++op) {
+        for (int op = 0; op < (manyBlocks ? 600 : 400); ++op) {
             const int kind = std::uniform_int_distribution<int>(0, 19)(rng);
             if (kind == 0) {
                 const std::int64_t target =
                     std::uniform_int_distribution<std::int64_t>(0, size + 10)(rng);
                 const auto origin = static_cast<std::uint16_t>(op % 3);
-                const std::int64_t offset =
-                    origin == 0 ? target : origin == 1 ? target - pos : target - size;
+                const std::int64_t offset = origin == 0   ? target
+                                            : origin == 1 ? target - pos
+                                                          : target - size;
                 ASSERT_EQ(stream.Seek(offset, origin), target);
                 pos = target;
             } else if (kind == 1) {
                 EXPECT_THROW(stream.Read(buf.data(), bufSize + 1), Exception);
             } else {
-                const std::int32_t ask = std::uniform_int_distribution<std::int32_t>(0, bufSize)(rng);
-                const std::int32_t n = stream.Read(buf.data(), ask);
+                // Mostly whole buffers in the long files, as a load asks.
+                const std::int32_t ask =
+                    manyBlocks && kind > 5
+                        ? bufSize
+                        : std::uniform_int_distribution<std::int32_t>(0, bufSize)(rng);
+                const std::uint8_t* view = nullptr;
+                const std::int32_t n =
+                    kind % 2 == 0 ? stream.ReadView(view, ask) : stream.Read(buf.data(), ask);
                 const std::int64_t expect = std::clamp<std::int64_t>(size - pos, 0, ask);
                 ASSERT_EQ(n, expect);
-                ASSERT_EQ(QByteArray(buf.data(), n), content.mid(pos, n));
+                const QByteArray got = view != nullptr
+                                           ? QByteArray(reinterpret_cast<const char*>(view), n)
+                                           : QByteArray(buf.data(), n);
+                ASSERT_EQ(got, content.mid(pos, n));
                 pos += n;
             }
         }
@@ -200,8 +223,7 @@ class TFailingReader : public TFileReader
 public:
     TFailingReader(std::shared_ptr<TFileReader> file, std::int64_t failAt)
         : FFile(std::move(file)), FFailAt(failAt)
-    {
-    }
+    {}
 
     std::int64_t ReadAt(std::int64_t pos, void* buffer, std::int64_t count) override
     {
@@ -267,7 +289,8 @@ TEST(BufStream, ReadErrorIsRaisedNotTakenForTheEnd)
             got.append(buf, n);
         }
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("ファイル ") + path + QStringLiteral(" は読み込めません"));
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("ファイル ") + path + QStringLiteral(" は読み込めません"));
     }
     // Every whole buffer that arrived was delivered, in order, before the error.
     EXPECT_EQ(got, content.left(kBuf));
