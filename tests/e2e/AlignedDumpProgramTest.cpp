@@ -97,12 +97,17 @@ TEST_F(ProgramAlignedDump, TheGapOfAnInsertionTheStripsClickAndF6)
         return Count(shot, kGap) < kStray && Count(shot, kInsertedRow) < kStray;
     })) << "the strip's click did not take the dump to the end of the files";
 
-    // A click in the dump gives it the keys; F6 goes round to the insertion.
-    desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), list,
-                  QStringLiteral("300"), QString::number((strip.Top + strip.Bottom) / 2),
-                  QStringLiteral("click"), QStringLiteral("1")});
-    desk.Xdotool({QStringLiteral("key"), QStringLiteral("F6")});
+    // A click in the dump gives it the keys; F6 goes round to the insertion, the one hunk
+    // (again every few seconds should a busy machine lose them: F6 again comes round to it).
+    QElapsedTimer sincePress;
     ASSERT_TRUE(WaitFor([&] {
+        if (!sincePress.isValid() || sincePress.elapsed() > 5000) {
+            desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), list,
+                          QStringLiteral("300"), QString::number((strip.Top + strip.Bottom) / 2),
+                          QStringLiteral("click"), QStringLiteral("1")});
+            desk.Xdotool({QStringLiteral("key"), QStringLiteral("F6")});
+            sincePress.start();
+        }
         shot = desk.Shot(listId, shotPath);
         return Count(shot, kGap) > kShown;
     })) << "F6 in the dump did not bring the insertion back";

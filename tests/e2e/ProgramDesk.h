@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "XTools.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -180,6 +181,127 @@ protected:
             << ", its errors: " << program->readAllStandardError().toStdString();
     }
 
+    // The program's visible windows of which `tool` with `args` and the window's id says
+    // `what`.
+    QByteArrayList WindowsWhere(const QString& tool, const QStringList& args,
+                                const QByteArray& what) const
+    {
+        QByteArrayList found;
+        const QByteArray ids =
+            FDesk->Xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--class"), QStringLiteral("Quorvel")});
+        for (const QByteArray& id : ids.split('\n')) {
+            if (!id.isEmpty() &&
+                FDesk->Run(tool, QStringList{QStringLiteral("-id"), QString::fromLatin1(id)} + args)
+                    .contains(what)) {
+                found.append(id);
+            }
+        }
+        return found;
+    }
+    QByteArrayList Dialogs() const
+    {
+        return WindowsWhere(Tool("xprop"), {QStringLiteral("_NET_WM_WINDOW_TYPE")},
+                            "_NET_WM_WINDOW_TYPE_DIALOG");
+    }
+    // A menu is the one kind of window the program shows past the window manager.
+    QByteArrayList Menus() const
+    {
+        return WindowsWhere(Tool("xwininfo"), {QStringLiteral("-all")},
+                            "Override Redirect State: yes");
+    }
+    QByteArray Focused() const { return FDesk->Xdotool({QStringLiteral("getwindowfocus")}); }
+
+    // Waits until no dialog shows in two polls 300 ms apart: a load or a comparison (whose
+    // dialog follows the open dialog at once) has ended.
+    void WaitForNoDialog(const char* which)
+    {
+        int none = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                none = Dialogs().isEmpty() ? none + 1 : 0;
+                return none >= 2;
+            },
+            kDeskDeadlineMs, 300))
+            << "step (" << which
+            << "): a dialog stayed (the open dialog, a load's or a comparison's)";
+    }
+
+    // The File menu's first (left) or second (right) command, then the file's name into
+    // the open dialog, from a window with no dialog to one with none again (the open
+    // dialog and the load's, and a comparison's, have gone); each key waits for the window
+    // that it is meant for. With no window
+    // manager the focus falls to the root window when a dialog closes, and on a busy
+    // machine keys pressed as the menu opens can reach the pane instead, so each try
+    // starts from a closed menu and the focused main window (given back as a click would),
+    // waits for the menu to stay open, and counts as lost when no dialog follows its
+    // command: the menu is then opened anew, so that a second Down never picks another
+    // command. What each try saw goes into the failure's message.
+    void OpenFromFileMenu(bool second, const QString& path)
+    {
+        const TDesk& desk = *FDesk;
+        const char* which = second ? "right" : "left";
+        WaitForNoDialog(which);
+        if (testing::Test::HasFatalFailure()) {
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        std::string seen;
+        const auto note = [&](const std::string& what) {
+            seen += "\n  " + std::to_string(clock.elapsed()) + " ms: " + what;
+        };
+        const auto key = [&](const char* keys) {
+            desk.Xdotool(QStringList{QStringLiteral("key")} +
+                         QString::fromLatin1(keys).split(QLatin1Char(' ')));
+            note(std::string("pressed ") + keys);
+        };
+        QByteArray dialog;
+        const auto dialogUp = [&] {
+            const QByteArrayList shown = Dialogs();
+            dialog = shown.isEmpty() ? QByteArray() : shown.first();
+            return !dialog.isEmpty();
+        };
+        while (clock.elapsed() < 60000 && dialog.isEmpty()) {
+            if (!Menus().isEmpty()) {
+                key("Escape");
+                WaitUntil([&] { return Menus().isEmpty(); }, 5000);
+            }
+            if (Focused() != FWindow) {
+                note("focus on " + Focused().toStdString() + ", given to the main window");
+                desk.Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                              QString::fromLatin1(FWindow)});
+                WaitUntil([&] { return Focused() == FWindow; }, 5000);
+            }
+            key("alt+f");
+            // Open in two polls 300 ms apart: the menu has settled and holds the keyboard.
+            int openPolls = 0;
+            if (!WaitUntil(
+                    [&] {
+                        openPolls = Menus().isEmpty() ? 0 : openPolls + 1;
+                        return openPolls >= 2;
+                    },
+                    5000, 300)) {
+                note("the menu did not stay open");
+                continue;
+            }
+            key(second ? "Down Return" : "o");
+            if (!WaitUntil(dialogUp, 5000)) {
+                note(Menus().isEmpty() ? "the menu closed without a dialog"
+                                       : "the menu stayed open");
+            }
+        }
+        ASSERT_FALSE(dialog.isEmpty())
+            << "step (" << which
+            << "): the open dialog did not appear; what the tries saw:" << seen;
+        ASSERT_TRUE(WaitUntil([&] { return Focused() == dialog; }))
+            << "step (" << which << "): the open dialog did not get the focus";
+        desk.Xdotool(
+            {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), path});
+        desk.Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        WaitForNoDialog(which);
+    }
+
     // Once the load and the comparison of the pair started with have ended (the top of
     // the panes coloured all blue, only the main window shown), Ctrl+L in a pane; the
     // window of the list of differences, or nothing (with a failure) when it did not open.
@@ -191,21 +313,27 @@ protected:
             const TPanes seen = Look(desk.Shot(FWindow, shotPath));
             return desk.VisibleWindows(FPid) == 1 && seen.Top >= 0 && seen.CellRed == 0;
         })) << "the load and the comparison did not end";
-        desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
-                      QString::fromLatin1(FWindow), QStringLiteral("600"), QStringLiteral("200"),
-                      QStringLiteral("click"), QStringLiteral("1")});
-        desk.Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
+        // A click into the right pane and Ctrl+L, again every few seconds should a busy
+        // machine lose them.
+        QElapsedTimer sincePress;
         QByteArray list;
         EXPECT_TRUE(WaitFor([&] {
-            return !(list = desk.FindWindow(QStringLiteral("相違の一覧"))).isEmpty();
+            if (!(list = desk.FindWindow(QStringLiteral("相違の一覧"))).isEmpty()) {
+                return true;
+            }
+            if (!sincePress.isValid() || sincePress.elapsed() > 5000) {
+                desk.Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"),
+                              QString::fromLatin1(FWindow), QStringLiteral("600"),
+                              QStringLiteral("200"), QStringLiteral("click"), QStringLiteral("1")});
+                desk.Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+l")});
+                sincePress.start();
+            }
+            return false;
         })) << "Ctrl+L did not open the list";
         return list;
     }
 
-    QString Path(const char* name) const
-    {
-        return FDir.filePath(QString::fromLatin1(name));
-    }
+    QString Path(const char* name) const { return FDir.filePath(QString::fromLatin1(name)); }
     // left.bin, 1 MiB (65536 lines) of a pattern, and right.bin, the same as `change`
     // leaves it; returns their paths.
     QStringList MakePair(const std::function<void(QByteArray& bytes)>& change) const
