@@ -4,6 +4,7 @@
 #include "ContextMenu.h"
 #include "Controls.h"
 #include "RowViewAccessible.h"
+#include "TextLayout.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -14,8 +15,6 @@
 
 namespace {
 
-// An int scroll bar counts this many steps at most; longer lists scale onto them.
-constexpr std::int64_t kBarSteps = std::int64_t{1} << 30;
 constexpr int kMargin = 4;
 
 const bool kFactoryInstalled = (QAccessible::installFactory(&TRowViewAccessible::Create), true);
@@ -95,30 +94,24 @@ void TRowView::MoveTop(std::int64_t row)
 
 void TRowView::SyncBar()
 {
+    // The panes' scaling: a list longer than an int bar counts is spread over its steps.
     QScrollBar* bar = verticalScrollBar();
     const std::int64_t maxTop = MaxTop();
-    const bool scaled = maxTop > kBarSteps;
+    const int range = TTextLayout::ScrollMaximum(maxTop);
     FSyncing = true;
-    bar->setRange(0, static_cast<int>(scaled ? kBarSteps : maxTop));
+    bar->setRange(0, range);
     bar->setPageStep(static_cast<int>(
-        scaled ? std::max<std::int64_t>(1, PageRows() * kBarSteps / FCount) : PageRows()));
+        range < maxTop ? std::max<std::int64_t>(1, PageRows() * range / FCount) : PageRows()));
     bar->setSingleStep(1);
-    bar->setValue(static_cast<int>(
-        scaled ? static_cast<double>(FTop) / static_cast<double>(maxTop) * kBarSteps : FTop));
+    bar->setValue(TTextLayout::ScrollValue(FTop, maxTop));
     FSyncing = false;
 }
 
 void TRowView::BarMoved(int value)
 {
-    if (FSyncing) {
-        return;
+    if (!FSyncing) {
+        MoveTop(TTextLayout::TopOfScrollValue(value, MaxTop()));
     }
-    const std::int64_t maxTop = MaxTop();
-    const std::int64_t row =
-        maxTop > kBarSteps ? static_cast<std::int64_t>(static_cast<double>(value) / kBarSteps *
-                                                       static_cast<double>(maxTop))
-                           : value;
-    MoveTop(row);
 }
 
 void TRowView::scrollContentsBy(int dx, int)

@@ -96,6 +96,14 @@ protected:
         LoadInto(FStore, FPath, 4096);
         FStore.File()->OnChanged = [this] { ++FReports; };
     }
+    // Two bytes of the second block written over behind the pane, in place.
+    void WriteInTheSecondBlock() const
+    {
+        QFile f(FPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(kBlock + 5));
+        ASSERT_EQ(f.write("\x01\x02", 2), 2);
+    }
     // Rows whose text is the unreadable mark.
     std::int64_t Unreadable() const
     {
@@ -118,11 +126,8 @@ protected:
 #ifndef _WIN32
 TEST_F(ChangedFile, WrittenInPlaceShowsMarksOverTheChangedBlockOnly)
 {
-    QFile f(FPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(kBlock + 5));
-    ASSERT_EQ(f.write("\x01\x02", 2), 2);
-    f.close();
+    WriteInTheSecondBlock();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(FStore.Line(0),
               DumpText(reinterpret_cast<const std::uint8_t*>(FBytes.constData()), 16));
     EXPECT_EQ(FStore.Line(kBlock / 16), UnreadableDumpText());
@@ -137,11 +142,8 @@ TEST_F(ChangedFile, WrittenInPlaceShowsMarksOverTheChangedBlockOnly)
 // the range that holds it.
 TEST_F(ChangedFile, SourcesGiveTheBytesLoadedAndNeverTheChangedBlock)
 {
-    QFile f(FPath);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.seek(kBlock + 5));
-    ASSERT_EQ(f.write("\x01\x02", 2), 2);
-    f.close();
+    WriteInTheSecondBlock();
+    ASSERT_FALSE(HasFatalFailure());
     const TShownFileSource shown(FStore.File(), FStore.File()->Size());
     TFileByteSource worker(FPath, &FStore.File()->Stream());
     worker.ExpectLoaded(FStore.File()->Size(), FStore.File()->BlockSums());
